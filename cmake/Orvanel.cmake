@@ -1,0 +1,96 @@
+# Build helpers shared by the Linux and the Windows configuration.
+
+function(orv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wno-unused-parameter
+    -Wno-missing-field-initializers)
+  if(ORVANEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Options every target of the Linux build carries (sanitizers must be on everywhere or nowhere).
+function(orv_common target)
+  orv_warnings(${target})
+  if(ORVANEL_SANITIZE AND NOT WIN32)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+function(orv_glob out dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(orv_find_linux_libraries)
+  find_package(PkgConfig REQUIRED)
+  find_package(Threads REQUIRED)
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
+  pkg_check_modules(ORV_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+  pkg_check_modules(ORV_FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2)
+  pkg_check_modules(ORV_FONTCONFIG REQUIRED IMPORTED_TARGET GLOBAL fontconfig)
+  pkg_check_modules(ORV_PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
+  pkg_check_modules(ORV_GTK REQUIRED IMPORTED_TARGET GLOBAL gtk+-3.0)
+  pkg_check_modules(ORV_X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xrandr xinerama)
+  add_library(orv_linux_libs INTERFACE)
+  target_link_libraries(orv_linux_libs INTERFACE PkgConfig::ORV_SDL2 PkgConfig::ORV_FREETYPE
+    PkgConfig::ORV_FONTCONFIG PkgConfig::ORV_PNG PkgConfig::ORV_GTK PkgConfig::ORV_X11
+    OpenGL::GL OpenGL::GLX Threads::Threads ${CMAKE_DL_LIBS})
+  # What every piece of the Linux build sees: our SDK-named headers.
+  add_library(orv_sdk_headers INTERFACE)
+  target_include_directories(orv_sdk_headers INTERFACE ${CMAKE_SOURCE_DIR}/platform/include)
+endfunction()
+
+# platform/<dir>: a static library of the folder's sources, or nothing while the folder has none.
+function(orv_platform_library dir)
+  orv_glob(sources platform/${dir})
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" name ${dir})
+  add_library(orv_plat_${name} STATIC ${sources})
+  target_include_directories(orv_plat_${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  target_link_libraries(orv_plat_${name} PUBLIC orv_sdk_headers orv_linux_libs)
+  orv_common(orv_plat_${name})
+  set_property(GLOBAL APPEND PROPERTY ORV_PLATFORM_TARGETS orv_plat_${name})
+endfunction()
+
+# The whole layer as one link group, so its folders may call each other in any order.
+function(orv_platform_group)
+  get_property(targets GLOBAL PROPERTY ORV_PLATFORM_TARGETS)
+  add_library(orv_platform INTERFACE)
+  if(targets)
+    target_link_libraries(orv_platform INTERFACE "$<LINK_GROUP:RESCAN,${targets}>")
+  endif()
+  target_link_libraries(orv_platform INTERFACE orv_sdk_headers orv_linux_libs)
+endfunction()
+
+# src/<dir>: a static library of the folder's sources.
+function(orv_program_library dir)
+  orv_glob(sources src/${dir})
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" name ${dir})
+  list(FILTER sources EXCLUDE REGEX "/WinMain\\.cpp$")
+  if(dir STREQUAL "saver" AND EXISTS ${CMAKE_SOURCE_DIR}/src/saver/WinMain.cpp)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/src/saver/WinMain.cpp)
+  endif()
+  add_library(orv_${name} STATIC ${sources})
+  target_include_directories(orv_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(NOT WIN32)
+    target_link_libraries(orv_${name} PUBLIC orv_sdk_headers)
+  endif()
+  orv_common(orv_${name})
+  set_property(GLOBAL APPEND PROPERTY ORV_PROGRAM_TARGETS orv_${name})
+endfunction()
+
+function(orv_program_group)
+  get_property(targets GLOBAL PROPERTY ORV_PROGRAM_TARGETS)
+  add_library(orv_program INTERFACE)
+  if(targets)
+    target_link_libraries(orv_program INTERFACE "$<LINK_GROUP:RESCAN,${targets}>")
+  endif()
+  target_include_directories(orv_program INTERFACE ${CMAKE_SOURCE_DIR}/src)
+endfunction()

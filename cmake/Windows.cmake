@@ -1,0 +1,28 @@
+# The Windows build: every program source against the real SDK, linked into orvanel.scr.
+enable_language(RC)
+foreach(dir IN LISTS ORV_PROGRAM_DIRS)
+  orv_program_library(${dir})
+endforeach()
+orv_program_group()
+
+get_property(program_targets GLOBAL PROPERTY ORV_PROGRAM_TARGETS)
+foreach(target IN LISTS program_targets)
+  target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 DIRECTINPUT_VERSION=0x0800)
+endforeach()
+
+if(TARGET orv_saver AND EXISTS ${CMAKE_SOURCE_DIR}/src/saver/WinMain.cpp)
+  set(rc ${CMAKE_SOURCE_DIR}/resources/orvanel.rc)
+  add_executable(orvanel WIN32 ${rc})
+  set_target_properties(orvanel PROPERTIES OUTPUT_NAME orvanel SUFFIX .scr)
+  if(ORVANEL_GENERATED_DIR)
+    set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${ORVANEL_GENERATED_DIR})
+    target_include_directories(orvanel PRIVATE ${ORVANEL_GENERATED_DIR})
+  endif()
+  target_include_directories(orvanel PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+  target_link_libraries(orvanel PRIVATE orv_program d3d9 d3dx9 dinput8 dsound dxguid winmm comctl32 shell32
+    ole32 gdi32 user32 advapi32)
+  target_link_options(orvanel PRIVATE -static -static-libgcc -static-libstdc++)
+else()
+  # Until the program has its entry point, the cross-build compiles the libraries alone.
+  add_custom_target(orvanel_libraries ALL DEPENDS ${program_targets})
+endif()
