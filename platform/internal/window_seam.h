@@ -16,4 +16,47 @@ HWND WindowOfSdlId(unsigned int sdlWindowId);
 // True while one of our windows has the input focus and `window` is it or its top-level ancestor.
 bool WindowHasForeground(HWND window);
 
+// Makes sure SDL's video subsystem runs (the layer starts it on first use); false when there is no display.
+bool EnsureVideo();
+
+// ---- Exclusive input capture ----
+// While a sink is installed for keyboard or mouse, that input of every one of our windows goes to the sink and
+// not to the window procedures (no WM_KEYDOWN, button or WM_MOUSEMOVE messages). Calls arrive on the main
+// thread, from inside PeekMessageA/GetMessageA, as SDL delivers the events.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // `sdlScancode` is an SDL_Scancode (the key's position, independent of layout and NumLock).
+    virtual void OnKey(int /*sdlScancode*/, bool /*down*/) {}
+    // Relative motion in pixels since the previous event.
+    virtual void OnMouseMotion(int /*dx*/, int /*dy*/) {}
+    // `button`: 0 left, 1 right, 2 middle, 3 and 4 the side buttons.
+    virtual void OnMouseButton(int /*button*/, bool /*down*/) {}
+    // Wheel notches; positive away from the user.
+    virtual void OnMouseWheel(int /*notches*/) {}
+};
+
+// Installs `sink` as the keyboard capture of `window`'s application (replacing any other); null releases.
+void CaptureKeyboard(HWND window, InputSink* sink);
+// Installs `sink` as the mouse capture; while installed and one of our windows has the foreground the
+// cursor is hidden and held (SDL relative mouse mode). Null releases and shows the cursor again.
+void CaptureMouse(HWND window, InputSink* sink);
+// The sinks installed now (null when none).
+InputSink* KeyboardCapture();
+InputSink* MouseCapture();
+
+// ---- Foreground changes ----
+// Called on the main thread when the foreground moves to one of our windows (`window`) or away from all of
+// them (null). Returns a token for RemoveForegroundListener.
+typedef void (*ForegroundListener)(void* context, HWND window);
+int AddForegroundListener(ForegroundListener listener, void* context);
+void RemoveForegroundListener(int token);
+
+// The window that has the foreground among ours; null when none.
+HWND ForegroundWindow();
+
+// ---- Window kinds (for d3d9) ----
+// True for a child window inside a foreign (X11) window: the preview.
+bool IsForeignChild(HWND window);
+
 }  // namespace plat
