@@ -32,8 +32,6 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 #define THREAD_PRIORITY_TIME_CRITICAL 15
 #define THREAD_PRIORITY_IDLE (-15)
 
-#define CREATE_SUSPENDED 0x00000004
-
 // ---- Version ----
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
@@ -168,8 +166,6 @@ int WINAPI lstrlenA(LPCSTR lpString);
 LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2);
 LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength);
 LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2);
-int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2);
-int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
@@ -190,6 +186,4 @@ void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 #define lstrcpy lstrcpyA
 #define lstrcpyn lstrcpynA
 #define lstrcat lstrcatA
-#define lstrcmp lstrcmpA
-#define lstrcmpi lstrcmpiA
 #define OutputDebugString OutputDebugStringA

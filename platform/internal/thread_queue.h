@@ -22,4 +22,10 @@ bool ThreadQueueHasMessage();
 // Returns true when a message is there.
 bool WaitThreadQueue(DWORD milliseconds);
 
+// A function that moves pending input (window-system events) into the calling thread's queue. Set by the
+// thread that owns the windows; WaitThreadQueue and MsgWaitForMultipleObjects on that thread call it before
+// they sleep and every few milliseconds while they wait, so input wakes them. Null: none.
+using ThreadQueuePump = void (*)();
+void SetThreadQueuePump(ThreadQueuePump pump);
+
 }  // namespace plat
