@@ -19,9 +19,12 @@ if(TARGET orv_saver AND EXISTS ${CMAKE_SOURCE_DIR}/src/saver/WinMain.cpp)
     target_include_directories(orvanel PRIVATE ${ORVANEL_GENERATED_DIR})
   endif()
   target_include_directories(orvanel PRIVATE ${CMAKE_SOURCE_DIR}/resources)
-  target_link_libraries(orvanel PRIVATE orv_program d3d9 d3dx9 dinput8 dsound dxguid winmm comctl32 shell32
+  # The system libraries follow the program's link group, which is where their callers are.
+  target_link_libraries(orv_program INTERFACE d3d9 d3dx9 dinput8 dsound dxguid winmm comctl32 shell32
     ole32 gdi32 user32 advapi32)
-  target_link_options(orvanel PRIVATE -static -static-libgcc -static-libstdc++)
+  target_link_libraries(orvanel PRIVATE orv_program)
+  # WinMain lives in the saver library; the C runtime's main asks for it only after that library was scanned.
+  target_link_options(orvanel PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--undefined=WinMain)
 else()
   # Until the program has its entry point, the cross-build compiles the libraries alone.
   add_custom_target(orvanel_libraries ALL DEPENDS ${program_targets})
