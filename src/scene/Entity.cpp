@@ -1,0 +1,155 @@
+#include "scene/Entity.h"
+
+#include "base/CursorList.h"
+#include "scene/EntitySurface.h"
+#include "scene/World.h"
+
+namespace {
+
+template <class T>
+void ReleaseInterface(T*& object) {
+    if (object) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+}  // namespace
+
+D3DXVECTOR3 TransformPoint(const D3DXVECTOR3& p, const D3DXMATRIX& m) {
+    return D3DXVECTOR3(p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41,
+                       p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
+                       p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43);
+}
+
+D3DXVECTOR3 UnscaledPosition(const D3DXVECTOR3& position, const D3DXVECTOR3& scale) {
+    return D3DXVECTOR3(scale.x != 0.0f ? position.x / scale.x : position.x,
+                       scale.y != 0.0f ? position.y / scale.y : position.y,
+                       scale.z != 0.0f ? position.z / scale.z : position.z);
+}
+
+Entity::Entity(EntityKind entityKind, SceneContext* sceneContext) : kind(entityKind), context(sceneContext) {
+    D3DXMatrixIdentity(&placement);
+    D3DXMatrixIdentity(&local);
+    D3DXMatrixIdentity(&world);
+
+    D3DXVECTOR3 spawn(0.0f, 0.0f, 0.0f);
+    if (context && context->cameraMatrix && context->cameraPosition) {
+        const D3DXMATRIX& camera = *context->cameraMatrix;
+        D3DXVECTOR3 f(camera._31, camera._32, camera._33);
+        const D3DXVECTOR3& c = *context->cameraPosition;
+        bool orthographic = context->orthographic && *context->orthographic != 0;
+        float along = orthographic ? D3DXVec3Dot(&f, &c) : kSpawnDistance;
+        spawn = f * along - c;
+    }
+    SetPosition(spawn);
+    world._41 = spawn.x;
+    world._42 = spawn.y;
+    world._43 = spawn.z;
+
+    if (World* current = context ? context->CurrentWorld() : nullptr) cell = current->currentCell;
+
+    switch (kind) {
+        case EntityKind::Effect:
+            placementKind = EntityPlacement::Dynamic;
+            CreateEffectInstance();
+            break;
+        case EntityKind::Sound:
+            placementKind = EntityPlacement::Dynamic;
+            CreateSoundSource();
+            break;
+        case EntityKind::Camera:
+            placementKind = EntityPlacement::Dynamic;
+            if (context && context->services) payload = context->services->NewFlightPath(*this);
+            break;
+        default:
+            break;
+    }
+}
+
+Entity::~Entity() {
+    SceneServices* services = context ? context->services : nullptr;
+
+    // The payload first: its subsystem may still look at the entity's other fields.
+    switch (kind) {
+        case EntityKind::Anchor:
+            if (services) services->RemoveParticleSets(*this);
+            break;
+        case EntityKind::Sound:
+            if (payload && services) services->RemoveSoundSource(static_cast<SoundSource*>(payload));
+            payload = nullptr;
+            break;
+        case EntityKind::Effect:
+            if (context && context->effects) context->effects->Remove(this);
+            if (payload && services) services->DeleteEffectInstance(static_cast<EffectInstance*>(payload));
+            payload = nullptr;
+            break;
+        case EntityKind::Camera:
+            if (payload && services) services->DeleteFlightPath(static_cast<FlightPath*>(payload));
+            payload = nullptr;
+            break;
+        default:
+            break;
+    }
+
+    if (collidable && context && context->collidable) context->collidable->Remove(this);
+
+    ReleaseInterface(vertexBuffer);
+    ReleaseInterface(indexBuffer);
+    int count = surfaceCount < kMaxSurfaces ? surfaceCount : kMaxSurfaces;
+    for (int i = 0; i < count && surfaces[i]; ++i) {
+        delete surfaces[i];
+        surfaces[i] = nullptr;
+    }
+    delete[] vertices;
+    vertices = nullptr;
+    delete[] indices;
+    indices = nullptr;
+    if (motionPath && services) services->DeleteMotionPath(motionPath);
+    motionPath = nullptr;
+
+    for (CurveController*& controller : controllers) {
+        if (controller && services) services->ReleaseController(controller);
+        controller = nullptr;
+    }
+}
+
+void Entity::CreateEffectInstance() {
+    if (kind != EntityKind::Effect || !context || !context->services) return;
+    payload = context->services->NewEffectInstance(*this);
+    // Users of the effect list read the instance of every member, so only an entity with one joins it.
+    if (payload && context->effects) context->effects->Append(this);
+}
+
+void Entity::CreateSoundSource() {
+    if (kind != EntityKind::Sound || !context || !context->services) return;
+    payload = context->services->NewSoundSource(*this);
+}
+
+EffectInstance* Entity::EffectPayload() const {
+    return kind == EntityKind::Effect ? static_cast<EffectInstance*>(payload) : nullptr;
+}
+
+SoundSource* Entity::SoundPayload() const {
+    return kind == EntityKind::Sound ? static_cast<SoundSource*>(payload) : nullptr;
+}
+
+FlightPath* Entity::FlightPathPayload() const {
+    return kind == EntityKind::Camera ? static_cast<FlightPath*>(payload) : nullptr;
+}
+
+void Entity::ComputeBox() {
+    if (vertexCount <= 1 || !vertices) {
+        boxCentre = (vertexCount == 1 && vertices) ? vertices[0].position : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        boxHalfExtents = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    D3DXVECTOR3 lo = vertices[0].position;
+    D3DXVECTOR3 hi = lo;
+    for (int i = 1; i < vertexCount; ++i) {
+        D3DXVec3Minimize(&lo, &lo, &vertices[i].position);
+        D3DXVec3Maximize(&hi, &hi, &vertices[i].position);
+    }
+    boxCentre = (lo + hi) * 0.5f;
+    boxHalfExtents = hi - boxCentre;
+}

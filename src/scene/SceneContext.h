@@ -1,0 +1,93 @@
+// SceneContext: what the entities, the world and the culling read from the application object, and the
+// hooks through which the subsystems that own the entity payloads attach and detach them.
+//
+// The application owns every field named here; it points the context at its own fields once, so the scene
+// code always sees the current values (the world writes the camera position back through it). Tests point
+// a context at fields of their own.
+#pragma once
+#include <d3dx9math.h>
+
+class Entity;
+class World;
+class SceneEntityList;
+class EffectInstance;
+class SoundSource;
+class FlightPath;
+class MotionPath;
+class CurveController;
+struct IDirect3DTexture9;
+
+// The hooks of the subsystems that give entities their payloads. Every default does nothing and makes
+// nothing, which is what an entity sees while the subsystem is not part of the program.
+class SceneServices {
+public:
+    virtual ~SceneServices() = default;
+
+    // A new effect instance owned by the entity, its type id 0.
+    virtual EffectInstance* NewEffectInstance(Entity& owner) { return nullptr; }
+    // Deletes the instance; its destructor runs the type's Release callback.
+    virtual void DeleteEffectInstance(EffectInstance* instance) {}
+    // The culling radius of an effect instance.
+    virtual float EffectRadius(const EffectInstance& instance) const { return 0.0f; }
+
+    // A new sound source for the entity, already listed in the scene catalogue.
+    virtual SoundSource* NewSoundSource(Entity& owner) { return nullptr; }
+    // Stops the source's stream, takes it out of the catalogue and deletes it.
+    virtual void RemoveSoundSource(SoundSource* source) {}
+
+    virtual FlightPath* NewFlightPath(Entity& owner) { return nullptr; }
+    virtual void DeleteFlightPath(FlightPath* path) {}
+
+    // Deletes the particle sets that belong to an anchor entity.
+    virtual void RemoveParticleSets(Entity& owner) {}
+    virtual void DeleteMotionPath(MotionPath* path) {}
+    // Takes the controller out of the controller set, then deletes it.
+    virtual void ReleaseController(CurveController* controller) {}
+
+    // The texture of resource-texture slot 0..22, or null.
+    virtual IDirect3DTexture9* ResourceTexture(int slot) { return nullptr; }
+};
+
+// The camera and projection values one frustum is built from, copied once per frame.
+struct ViewParameters {
+    D3DXVECTOR3 right;    // row 0 of the camera matrix
+    D3DXVECTOR3 up;       // row 1
+    D3DXVECTOR3 forward;  // row 2, the view direction
+    int orthographic;     // view mode: 0 perspective, 1..3 orthographic
+    float backBufferWidth;
+    float backBufferHeight;
+    float fieldOfViewInUse;
+    float zoom;
+    float aspect;
+    float nearPlane;
+    float farPlane;
+};
+
+struct SceneContext {
+    // The application's camera and projection fields.
+    D3DXVECTOR3* cameraPosition = nullptr;  // negated eye position, local units of the world's current cell
+    const D3DXMATRIX* cameraMatrix = nullptr;
+    const int* orthographic = nullptr;
+    const float* zoom = nullptr;
+    const float* aspect = nullptr;
+    const float* fieldOfViewInUse = nullptr;
+    const float* nearPlane = nullptr;
+    const float* farPlane = nullptr;
+    const UINT* backBufferWidth = nullptr;   // the shell's back-buffer description
+    const UINT* backBufferHeight = nullptr;
+
+    // The application's world pointer; the world is replaced at every scene load.
+    World* const* world = nullptr;
+
+    // The scene's entity lists (pointers only; the scene owns the entities).
+    SceneEntityList* effects = nullptr;
+    SceneEntityList* collidable = nullptr;
+    SceneEntityList* dynamic = nullptr;
+    SceneEntityList* cameraRelative = nullptr;
+
+    SceneServices* services = nullptr;
+
+    // The view values of this moment; absent fields read as zero.
+    ViewParameters View() const;
+    World* CurrentWorld() const { return world ? *world : nullptr; }
+};
