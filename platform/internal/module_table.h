@@ -8,6 +8,12 @@
 
 namespace plat {
 
+// A function as an export; the detour through void (*)() keeps -Wcast-function-type quiet.
+template <typename Function>
+FARPROC AsFarProc(Function* function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
 struct ModuleExport {
     const char* name;
     FARPROC proc;
