@@ -1,0 +1,129 @@
+// The program's singly linked lists of object pointers with a built-in cursor. A list always owns at least
+// one node: an empty list is one node with a null item (count 0, empty 1). Walk a list by putting cursor
+// and previous on the head and then, for count items, reading Current and calling Advance; Advance never
+// moves past the tail, so a walk is bounded by the count and not by the cursor.
+//
+// The lists do not own their items except through the deleting operations. An item is deleted as the type
+// it was appended with, so append objects through a pointer whose type has a virtual destructor (or is
+// the object's own type).
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <type_traits>
+
+struct CursorListNode {
+    void* item = nullptr;
+    CursorListNode* next = nullptr;
+    // Deletes item as the type it was appended with; null for a null item.
+    void (*deleteItem)(void* item) = nullptr;
+};
+
+// The fields and mechanics that CursorList and PtrList share; not used on its own.
+class CursorChain {
+public:
+    CursorListNode* head;
+    CursorListNode* cursor;
+    CursorListNode* tail;
+    CursorListNode* previous;  // the node before the cursor, for unlinking
+    int count;
+    BYTE empty;
+
+    CursorChain(const CursorChain&) = delete;
+    CursorChain& operator=(const CursorChain&) = delete;
+
+    // Count 0: the head node takes the item. Otherwise a new tail node. The cursor does not move.
+    template <class T>
+    void Append(T* item) {
+        static_assert(!std::is_void_v<T>, "append a typed pointer, so the deleting operations can delete it");
+        static_assert(!std::is_polymorphic_v<T> || std::has_virtual_destructor_v<T>,
+                      "a polymorphic item needs a virtual destructor");
+        AppendItem(const_cast<void*>(static_cast<const void*>(item)), item ? &DeleteAs<T> : nullptr);
+    }
+    void Append(std::nullptr_t) { AppendItem(nullptr, nullptr); }
+
+    // Moves the cursor to its successor when it has one; returns the cursor node.
+    CursorListNode* Advance();
+    // The cursor's item (null when there is no cursor node).
+    void* Current() const;
+    // The cursor's item, then Advance: at the tail the same item comes again.
+    void* CurrentThenAdvance();
+
+protected:
+    CursorChain();
+    ~CursorChain();
+
+    // An item taken out of the list, with the way to delete it.
+    struct Taken {
+        void* item = nullptr;
+        void (*deleteItem)(void*) = nullptr;
+    };
+
+    void AppendItem(void* item, void (*deleteItem)(void*));
+    bool UnlinkCurrent(Taken& taken);
+    bool UnlinkItem(const void* item, Taken& taken);
+    static void DeleteTaken(const Taken& taken);
+    void DeleteCurrentItem();
+    void DeleteEveryItem();
+    void FreeNodes();
+    void StartEmpty();
+
+private:
+    template <class T>
+    static void DeleteAs(void* item) {
+        delete static_cast<T*>(item);
+    }
+};
+
+class CursorList : public CursorChain {
+public:
+    CursorList();
+    virtual ~CursorList();
+
+    // Takes the cursor's node out (the item is not deleted) and returns the new cursor node: at the head
+    // the cursor stands on the new head, elsewhere on the node before the removed one. Removing the only
+    // item leaves the list empty; on an empty list nothing happens.
+    CursorListNode* RemoveCurrent();
+    // Takes out the first node holding the item (not deleting it) and puts the cursor on the head; false,
+    // with nothing changed, when the item is not in the list.
+    bool Remove(const void* item);
+    // Deletes the cursor's item and takes its node out. The cursor then stands on the item that followed
+    // the deleted one (or on the new tail when the tail was deleted), so a walk that either deletes or
+    // advances once per item visits every item: after a deletion at the head the cursor is already on
+    // the next item and is not advanced again, as it is after a deletion further on.
+    void DeleteCurrent();
+    // Frees every node (items are not deleted) and starts again empty.
+    void Clear();
+};
+
+// The scene's list of entities built from imported meshes.
+class ImportedMeshList : public CursorList {
+public:
+    ImportedMeshList();
+    ~ImportedMeshList() override;
+};
+
+// The scene's lists of entities that do not own them (dynamic, camera-relative, effects, collidable).
+class SceneEntityList : public CursorList {
+public:
+    SceneEntityList();
+    ~SceneEntityList() override;
+};
+
+// The same list as a plain structure without virtual operations.
+class PtrList : public CursorChain {
+public:
+    PtrList();
+    // Frees the nodes that are left; items are not deleted.
+    ~PtrList();
+
+    // Frees the nodes (items are not deleted) and starts again empty.
+    void Reset();
+    // As CursorList::Remove: 1 when the item was found and taken out, else 0.
+    int Remove(const void* item);
+    // As Remove, and the item is deleted.
+    int RemoveAndDelete(const void* item);
+    // Deletes every item and frees every node; head, cursor and tail become null until Reset (an Append
+    // also starts the list again).
+    void DeleteAll();
+};
