@@ -41,11 +41,10 @@ SoundSystem::~SoundSystem() {
 int32_t SoundSystem::Init() {
     device = new SoundDevice();
     HWND window = theShell != nullptr ? theShell->mainWindow : nullptr;
-    // Without a sound device the saver goes on silent: the click slot simply stays empty.
-    if (SUCCEEDED(device->Initialize(window, DSSCL_PRIORITY, 2, 44100, 16))) {
-        const GUID noAlgorithm = {};
-        device->CreateClip(&clips[kClickSlot], MAKEINTRESOURCEA(kClickResource), kClickFlags, noAlgorithm, 1);
-    }
+    // Neither result matters here: without a sound device the click slot stays empty and the saver is silent.
+    device->Initialize(window, DSSCL_PRIORITY, 2, 44100, 16);
+    const GUID noAlgorithm = {};
+    device->CreateClip(&clips[kClickSlot], MAKEINTRESOURCEA(kClickResource), kClickFlags, noAlgorithm, 1);
     return 0;
 }
 

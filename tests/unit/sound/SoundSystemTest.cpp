@@ -141,10 +141,13 @@ TEST_F(SoundSystemTest, RemovingTheMiddleOfThreeStreamsMovesTheLaterOneDown) {
 }
 
 TEST_F(SoundSystemTest, TheStreamTableHoldsAtMostTwoHundred) {
+    // The thread runs throughout: slots without an event never make its wait fail.
+    system.StartNotifyThread();
     for (int i = 0; i < SoundSystem::kMaxStreams; ++i) ASSERT_EQ(system.AddStream(nullptr, nullptr, false), i);
     EXPECT_EQ(system.AddStream(Marker(), nullptr, false), -1);
     EXPECT_EQ(system.streamCount.load(), SoundSystem::kMaxStreams);
-    // The thread copes with a full table of slots without events.
+    EXPECT_NE(system.notifyThread, nullptr);
+    system.StopNotifyThread();
     system.StartNotifyThread();
     EXPECT_EQ(system.streamCount.load(), 0) << "starting the run's thread clears the table";
 }
