@@ -4,8 +4,8 @@
 // moves past the tail, so a walk is bounded by the count and not by the cursor.
 //
 // The lists do not own their items except through the deleting operations. An item is deleted as the type
-// it was appended with, so append objects through a pointer whose type has a virtual destructor (or is
-// the object's own type).
+// it was appended with, so append objects through a pointer to a complete type that has a virtual
+// destructor (or is the object's own type).
 #pragma once
 #include <windows.h>
 
