@@ -14,7 +14,7 @@ constexpr LONG kClipVolume = -100;                                    // -1 dB
 constexpr DWORD kThreadReadyTimeoutMs = 5000;
 
 // The thread tells its starter once its message queue exists, so a quit posted at once is never refused.
-HANDLE threadReady = nullptr;
+std::atomic<HANDLE> threadReady{nullptr};
 
 }  // namespace
 
@@ -64,16 +64,17 @@ void SoundSystem::StartNotifyThread() {
 void SoundSystem::StartThread() {
     if (notifyThread != nullptr) return;
     HWND window = theShell != nullptr ? theShell->mainWindow : nullptr;
-    threadReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    threadReady = ready;
     notifyThread = CreateThread(nullptr, 0, SoundNotifyThread, window, 0, &notifyThreadId);
     if (notifyThread == nullptr) notifyThreadId = 0;
-    if (threadReady != nullptr) {
+    if (ready != nullptr) {
         if (notifyThread != nullptr) {
-            const HANDLE waits[2] = {threadReady, notifyThread};
+            const HANDLE waits[2] = {ready, notifyThread};
             WaitForMultipleObjects(2, waits, FALSE, kThreadReadyTimeoutMs);
         }
-        CloseHandle(threadReady);
         threadReady = nullptr;
+        CloseHandle(ready);
     }
 }
 
@@ -141,7 +142,7 @@ bool SoundSystem::RemoveStream(int32_t index) {
 DWORD WINAPI SoundNotifyThread(LPVOID) {
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // makes this thread's message queue
-    if (threadReady != nullptr) SetEvent(threadReady);
+    if (const HANDLE ready = threadReady.exchange(nullptr)) SetEvent(ready);
 
     HANDLE waits[MAXIMUM_WAIT_OBJECTS - 1];
     int32_t slotOf[MAXIMUM_WAIT_OBJECTS - 1];
