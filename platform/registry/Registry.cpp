@@ -21,6 +21,7 @@
 
 namespace {
 
+using plat::registry::Hive;
 using plat::registry::ValueData;
 
 constexpr LONG kErrorKeyDeleted = 1018;
