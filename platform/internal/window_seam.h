@@ -55,6 +55,19 @@ void RemoveForegroundListener(int token);
 // The window that has the foreground among ours; null when none.
 HWND ForegroundWindow();
 
+// ---- Keys ----
+// The PC set-1 scan code of a key position (an SDL_Scancode); extended keys carry 0xE0 in bits 8-15, so a
+// DirectInput DIK code is (code & 0xFF) | (code >> 8 == 0xE0 ? 0x80 : 0). 0 for keys without one.
+unsigned ScanCodeOfSdlScancode(int sdlScancode);
+
+// ---- Pixels of windows without a Direct3D device (for gdi) ----
+// Shows `area` (client coordinates) of a 32-bit 0x00RRGGBB top-down image of the client area in `window`.
+bool PresentPixels(HWND window, const unsigned int* pixels, int width, int height, const RECT& area);
+
+// ---- Monitors ----
+// Reads the monitor list again (from ORVANEL_MONITORS or the X server); for tests that change the layout.
+void ReloadMonitorLayout();
+
 // ---- Window kinds (for d3d9) ----
 // True for a child window inside a foreign (X11) window: the preview.
 bool IsForeignChild(HWND window);

@@ -1,0 +1,996 @@
+// Window classes and windows over SDL2 on X11. Every HWND of ours is one SDL window; a child window (the
+// preview inside a foreign X11 window, or a child of one of ours) is an X11 child window made with our own
+// Xlib connection and wrapped with SDL_CreateWindowFrom. A handle that is not ours but names a live X11 window
+// is a foreign window: its rectangles can be read and windows can be made inside it.
+// Not here: menus, scroll bars, non-client painting, window hooks, window extra bytes.
+#include "user/UserState.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <strings.h>
+
+#include "internal/thread_queue.h"
+
+namespace plat::user {
+namespace {
+
+struct State {
+    std::recursive_mutex lock;
+    std::vector<WindowClass> classes;
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    uintptr_t nextHandle = 0x40000000;  // above every X11 resource id (29 bits), so the two never collide
+    bool videoTried = false;
+    bool videoUp = false;
+    Display* display = nullptr;
+    bool displayTried = false;
+};
+
+State& S() {
+    static State* state = new State();  // never destroyed: windows may be touched during exit
+    return *state;
+}
+
+int lastXError = 0;
+int IgnoreXError(Display*, XErrorEvent* event) {
+    // Foreign windows can vanish at any moment (the preview's parent); a request on a dead window must not
+    // end the process, as Xlib's default handler would.
+    lastXError = event->error_code;
+    return 0;
+}
+
+bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
+
+WindowClass* FindClass(const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    if (IS_INTRESOURCE(name)) {
+        return nullptr;  // atoms as class names are not kept
+    }
+    for (auto& c : S().classes) {
+        if (SameName(c.name, name)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// Frame sizes of the classic look; AdjustWindowRectEx and CreateWindowExA use the same numbers, so a client
+// area asked for through AdjustWindowRect is the client area the window gets.
+constexpr int kBorder = 1, kDialogFrame = 3, kSizingFrame = 4, kCaption = 19, kMenu = 19, kSmallCaption = 15;
+
+RECT FrameOf(DWORD style, BOOL menu, DWORD exStyle) {
+    RECT frame{0, 0, 0, 0};
+    int edge = 0;
+    if (style & WS_THICKFRAME) {
+        edge = kSizingFrame;
+    } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+        edge = kDialogFrame;
+    } else if (style & WS_BORDER) {
+        edge = kBorder;
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        edge += 2;
+    }
+    if (exStyle & WS_EX_STATICEDGE) {
+        edge += 1;
+    }
+    frame.left = frame.top = frame.right = frame.bottom = edge;
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        frame.top += (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+    }
+    if (menu && !(style & WS_CHILD)) {
+        frame.top += kMenu;
+    }
+    return frame;
+}
+
+HWND RootOf(HWND handle) {
+    for (int guard = 0; guard < 64; ++guard) {
+        Window* w = Find(handle);
+        if (!w) {
+            return handle;
+        }
+        HWND up = (w->style & WS_CHILD) ? w->parent : w->owner;
+        if (!up || !Find(up)) {
+            return handle;
+        }
+        handle = up;
+    }
+    return handle;
+}
+
+unsigned long XWindowOfSdl(SDL_Window* sdl) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdl && SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+        return info.info.x11.window;
+    }
+    return 0;
+}
+
+// Geometry of a foreign X11 window: its size, and its position relative to the root.
+bool ForeignGeometry(HWND handle, RECT* windowRect, int* width, int* height) {
+    Display* d = XDisplay();
+    if (!d || !handle) {
+        return false;
+    }
+    uintptr_t id = reinterpret_cast<uintptr_t>(handle);
+    if (id > 0x1FFFFFFF) {
+        return false;
+    }
+    XWindowAttributes attributes;
+    lastXError = 0;
+    if (!XGetWindowAttributes(d, static_cast<::Window>(id), &attributes) || lastXError) {
+        return false;
+    }
+    ::Window child;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(d, static_cast<::Window>(id), DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    POINT origin = DesktopOrigin();
+    if (windowRect) {
+        *windowRect = RECT{rx - origin.x, ry - origin.y, rx - origin.x + attributes.width,
+                           ry - origin.y + attributes.height};
+    }
+    if (width) {
+        *width = attributes.width;
+    }
+    if (height) {
+        *height = attributes.height;
+    }
+    return true;
+}
+
+void SetClientFromWindowRect(Window* w) {
+    RECT frame = FrameOf(w->style, w->menu != nullptr, w->exStyle);
+    w->clientOffset = POINT{frame.left, frame.top};
+    w->clientWidth = std::max<LONG>(0, (w->windowRect.right - w->windowRect.left) - frame.left - frame.right);
+    w->clientHeight = std::max<LONG>(0, (w->windowRect.bottom - w->windowRect.top) - frame.top - frame.bottom);
+}
+
+// Places the SDL/X window where the window's rectangle says.
+void ApplyGeometry(Window* w) {
+    int cw = std::max(1, w->clientWidth), ch = std::max(1, w->clientHeight);
+    if (w->ownXChild) {
+        if (Display* d = XDisplay()) {
+            XMoveResizeWindow(d, w->xWindow, w->windowRect.left + w->clientOffset.x,
+                              w->windowRect.top + w->clientOffset.y, cw, ch);
+            XFlush(d);
+        }
+        return;
+    }
+    if (w->sdl) {
+        POINT origin = DesktopOrigin();
+        SDL_SetWindowSize(w->sdl, cw, ch);
+        SDL_SetWindowPosition(w->sdl, w->windowRect.left + w->clientOffset.x + origin.x,
+                              w->windowRect.top + w->clientOffset.y + origin.y);
+    }
+}
+
+void ShowNow(Window* w, bool show, bool activate) {
+    if (w->visible == show) {
+        if (show && activate && !(w->style & WS_CHILD)) {
+            SetForeground(w->handle);
+        }
+        return;
+    }
+    Send(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (!Find(w->handle)) {
+        return;
+    }
+    w->visible = show;
+    if (w->ownXChild) {
+        if (Display* d = XDisplay()) {
+            if (show) {
+                XMapWindow(d, w->xWindow);
+            } else {
+                XUnmapWindow(d, w->xWindow);
+            }
+            XFlush(d);
+        }
+    } else if (w->sdl) {
+        if (show) {
+            SDL_ShowWindow(w->sdl);
+            SDL_RaiseWindow(w->sdl);
+        } else {
+            SDL_HideWindow(w->sdl);
+        }
+    }
+    if (show) {
+        w->needsPaint = true;
+        w->needsErase = true;
+        w->updateRect = RECT{0, 0, w->clientWidth, w->clientHeight};
+        if (activate && !(w->style & WS_CHILD)) {
+            SetForeground(w->handle);
+        }
+    } else if (Foreground() == w->handle) {
+        SetForeground(nullptr);
+    }
+}
+
+void DestroyNow(Window* w, bool xGone);
+
+void DestroyRelated(HWND handle, bool xGone) {
+    // Owned windows and children go with their owner or parent.
+    for (;;) {
+        Window* next = nullptr;
+        for (Window* other : AllWindows()) {
+            if (other->handle != handle && !other->destroying &&
+                (other->owner == handle || ((other->style & WS_CHILD) && other->parent == handle))) {
+                next = other;
+                break;
+            }
+        }
+        if (!next) {
+            return;
+        }
+        DestroyNow(next, xGone && (next->style & WS_CHILD));
+    }
+}
+
+void DestroyNow(Window* w, bool xGone) {
+    if (w->destroying) {
+        return;
+    }
+    w->destroying = true;
+    HWND handle = w->handle;
+    if (w->visible && !xGone && w->sdl && !w->ownXChild) {
+        SDL_HideWindow(w->sdl);
+    }
+    w->visible = false;
+    if (Foreground() == handle) {
+        SetForeground(nullptr);
+    }
+    Send(w, WM_DESTROY, 0, 0);
+    DestroyRelated(handle, xGone);
+    Send(w, WM_NCDESTROY, 0, 0);
+    ForgetWindow(handle);
+    if (w->sdl) {
+        SDL_DestroyWindow(w->sdl);
+        w->sdl = nullptr;
+    }
+    if (w->ownXChild && !xGone) {
+        if (Display* d = XDisplay()) {
+            XDestroyWindow(d, w->xWindow);
+            XFlush(d);
+        }
+    }
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    S().windows.erase(handle);
+}
+
+}  // namespace
+
+// ---- Shared with the rest of the layer ----
+
+Display* XDisplay() {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (!s.displayTried) {
+        s.displayTried = true;
+        s.display = XOpenDisplay(nullptr);
+        if (s.display) {
+            XSetErrorHandler(IgnoreXError);
+        }
+    }
+    return s.display;
+}
+
+bool VideoReady() { return S().videoUp; }
+
+Window* Find(HWND handle) {
+    if (!handle) {
+        return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    auto it = S().windows.find(handle);
+    return it == S().windows.end() ? nullptr : it->second.get();
+}
+
+std::vector<Window*> AllWindows() {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    std::vector<Window*> all;
+    all.reserve(S().windows.size());
+    for (auto& [handle, window] : S().windows) {
+        all.push_back(window.get());
+    }
+    return all;
+}
+
+Window* FindByXWindow(unsigned long xWindow) {
+    if (!xWindow) {
+        return nullptr;
+    }
+    for (Window* w : AllWindows()) {
+        if (w->xWindow == xWindow) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+bool IsForeignXWindow(HWND handle) { return !Find(handle) && ForeignGeometry(handle, nullptr, nullptr, nullptr); }
+
+void DestroyFromX(unsigned long xWindow) {
+    if (Window* w = FindByXWindow(xWindow)) {
+        DestroyNow(w, true);
+    }
+}
+
+void UpdateGeometryFromSdl(Window* w) {
+    if (!w->sdl || w->ownXChild) {
+        return;
+    }
+    int x = 0, y = 0, cw = 0, ch = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    SDL_GetWindowSize(w->sdl, &cw, &ch);
+    POINT origin = DesktopOrigin();
+    RECT frame = FrameOf(w->style, w->menu != nullptr, w->exStyle);
+    w->clientWidth = cw;
+    w->clientHeight = ch;
+    w->windowRect.left = x - origin.x - frame.left;
+    w->windowRect.top = y - origin.y - frame.top;
+    w->windowRect.right = x - origin.x + cw + frame.right;
+    w->windowRect.bottom = y - origin.y + ch + frame.bottom;
+}
+
+}  // namespace plat::user
+
+// SDL keeps a session-bus connection whose buffer libdbus never frees, and fontconfig keeps its
+// configuration for the process; leak checking in sanitizer builds would report both in every program that
+// opens a window.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
+
+using namespace plat::user;
+using UWindow = plat::user::Window;
+
+namespace plat {
+
+bool EnsureVideo() {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.videoTried) {
+        return s.videoUp;
+    }
+    s.videoTried = true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A screen saver must not inhibit the screen saver; this also keeps SDL off the session bus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (!XDisplay()) {
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    // SDL's own X error handler ends the process on any error; ours ignores errors about vanished windows.
+    XSetErrorHandler(IgnoreXError);
+    SDL_StopTextInput();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    s.videoUp = true;
+    return true;
+}
+
+SDL_Window* SdlWindowOf(HWND window) {
+    UWindow* w = Find(window);
+    return w ? w->sdl : nullptr;
+}
+
+HWND WindowOfSdlId(unsigned int sdlWindowId) {
+    if (!sdlWindowId) {
+        return nullptr;
+    }
+    for (UWindow* w : AllWindows()) {
+        if (w->sdlId == sdlWindowId && !w->destroying) {
+            return w->handle;
+        }
+    }
+    return nullptr;
+}
+
+bool WindowHasForeground(HWND window) {
+    HWND foreground = Foreground();
+    if (!foreground || !Find(window)) {
+        return false;
+    }
+    // The application is active when any window of the same owner tree has the focus, as for a full-screen
+    // device whose focus window owns the other monitors' windows.
+    return RootOf(window) == RootOf(foreground);
+}
+
+bool IsForeignChild(HWND window) {
+    UWindow* w = Find(window);
+    return w && (w->style & WS_CHILD) && w->parent && !Find(w->parent);
+}
+
+HWND ForegroundWindow() { return Foreground(); }
+
+}  // namespace plat
+
+// ---- Win32 ----
+
+extern "C" {
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
+    if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    if (FindClass(wc->lpszClassName)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    WindowClass c;
+    c.name = wc->lpszClassName;
+    c.info = *wc;
+    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) {
+        c.menuName = wc->lpszMenuName;
+    }
+    c.info.lpszClassName = nullptr;
+    c.info.lpszMenuName = nullptr;
+    S().classes.push_back(std::move(c));
+    return static_cast<ATOM>(0xC000 + S().classes.size());
+}
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSA plain{wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance, wc->hIcon,
+                    wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
+    return RegisterClassA(&plain);
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE) {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    auto& classes = S().classes;
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+        if (SameName(it->name, name)) {
+            for (UWindow* w : AllWindows()) {
+                if (SameName(w->className, name)) {
+                    SetLastError(ERROR_CLASS_HAS_WINDOWS);
+                    return FALSE;
+                }
+            }
+            classes.erase(it);
+            return TRUE;
+        }
+    }
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+}
+
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    WindowClass* cls = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(S().lock);
+        cls = FindClass(className);
+    }
+    if (!cls) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    bool child = (style & WS_CHILD) != 0;
+    bool parentOurs = parent && Find(parent);
+    if (child && !parentOurs && !IsForeignXWindow(parent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (!plat::EnsureVideo()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (x == CW_USEDEFAULT) {
+        x = 100;
+        y = 100;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = 640;
+        height = 480;
+    }
+    auto owned = std::make_unique<UWindow>();
+    UWindow* w = owned.get();
+    w->className = cls->name;
+    w->title = windowName ? windowName : "";
+    w->proc = cls->info.lpfnWndProc;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->parent = child ? parent : nullptr;
+    w->owner = child ? nullptr : (parent && Find(parent) ? RootOf(parent) : nullptr);
+    w->instance = instance;
+    w->menu = child ? nullptr : menu;
+    w->classCursor = cls->info.hCursor;
+    w->background = cls->info.hbrBackground;
+    w->classStyle = cls->info.style;
+    w->threadId = plat::CurrentThreadId();
+    w->windowRect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+    SetClientFromWindowRect(w);
+    int cw = std::max(1, w->clientWidth), ch = std::max(1, w->clientHeight);
+
+    if (child) {
+        Display* d = XDisplay();
+        unsigned long parentX = parentOurs ? Find(parent)->xWindow : reinterpret_cast<uintptr_t>(parent);
+        if (!d || !parentX) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        lastXError = 0;
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = StructureNotifyMask | ExposureMask;
+        ::Window xw = XCreateWindow(d, parentX, x + w->clientOffset.x, y + w->clientOffset.y, cw, ch, 0,
+                                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
+        XSync(d, False);
+        if (!xw || lastXError) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        w->xWindow = xw;
+        w->ownXChild = true;
+        w->sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(xw)));
+        if (!w->sdl) {
+            XDestroyWindow(d, xw);
+            XFlush(d);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    } else {
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if ((style & WS_CAPTION) != WS_CAPTION) {
+            flags |= SDL_WINDOW_BORDERLESS;
+        }
+        if (exStyle & WS_EX_TOPMOST) {
+            flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        }
+        if (style & WS_THICKFRAME) {
+            flags |= SDL_WINDOW_RESIZABLE;
+        }
+        if (exStyle & WS_EX_TOOLWINDOW) {
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
+        }
+        POINT origin = DesktopOrigin();
+        w->sdl = SDL_CreateWindow(w->title.c_str(), x + w->clientOffset.x + origin.x, y + w->clientOffset.y + origin.y,
+                                  cw, ch, flags);
+        if (!w->sdl) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        w->xWindow = XWindowOfSdl(w->sdl);
+    }
+    w->sdlId = SDL_GetWindowID(w->sdl);
+    {
+        std::lock_guard<std::recursive_mutex> guard(S().lock);
+        w->handle = reinterpret_cast<HWND>(S().nextHandle);
+        S().nextHandle += 4;
+        S().windows[w->handle] = std::move(owned);
+    }
+    HWND handle = w->handle;
+
+    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
+                     className, exStyle};
+    if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) || !Find(handle)) {
+        if (UWindow* still = Find(handle)) {
+            DestroyNow(still, false);
+        }
+        return nullptr;
+    }
+    if (Send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1 || !Find(handle)) {
+        if (UWindow* still = Find(handle)) {
+            DestroyNow(still, false);
+        }
+        return nullptr;
+    }
+    Send(w, WM_SIZE, 0, MAKELPARAM(w->clientWidth, w->clientHeight));
+    Send(w, WM_MOVE, 0, MAKELPARAM(w->windowRect.left + w->clientOffset.x, w->windowRect.top + w->clientOffset.y));
+    if (Find(handle) && (style & WS_VISIBLE)) {
+        w->style &= ~WS_VISIBLE;
+        w->style |= WS_VISIBLE;
+        ShowNow(w, true, !child);
+    }
+    return Find(handle) ? handle : nullptr;
+}
+
+BOOL WINAPI DestroyWindow(HWND handle) {
+    UWindow* w = Find(handle);
+    if (!w || w->destroying) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    DestroyNow(w, false);
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND handle) {
+    UWindow* w = Find(handle);
+    if (w) {
+        return !w->destroying;
+    }
+    return IsForeignXWindow(handle) ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND handle) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        return IsForeignXWindow(handle);
+    }
+    for (int guard = 0; w && guard < 64; ++guard) {
+        if (!w->visible) {
+            return FALSE;
+        }
+        w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI IsIconic(HWND handle) {
+    UWindow* w = Find(handle);
+    return w && w->minimized;
+}
+
+BOOL WINAPI ShowWindow(HWND handle, int command) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    BOOL wasVisible = w->visible;
+    switch (command) {
+    case SW_HIDE:
+        w->style &= ~WS_VISIBLE;
+        ShowNow(w, false, false);
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+        w->minimized = true;
+        w->style |= WS_VISIBLE;
+        if (w->sdl && !w->ownXChild) {
+            SDL_MinimizeWindow(w->sdl);
+        }
+        w->visible = true;
+        break;
+    case SW_SHOWMAXIMIZED:
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+    case SW_SHOW:
+    case SW_SHOWDEFAULT:
+    case SW_SHOWNA:
+    case SW_SHOWNOACTIVATE:
+        if (w->minimized && w->sdl && !w->ownXChild) {
+            SDL_RestoreWindow(w->sdl);
+        }
+        w->minimized = false;
+        w->style |= WS_VISIBLE;
+        ShowNow(w, true, command != SW_SHOWNA && command != SW_SHOWNOACTIVATE);
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return wasVisible;
+    }
+    return wasVisible;
+}
+
+BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    RECT r = w->windowRect;
+    if (!(flags & SWP_NOMOVE)) {
+        OffsetRect(&r, x - r.left, y - r.top);
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        r.right = r.left + std::max(0, cx);
+        r.bottom = r.top + std::max(0, cy);
+    }
+    bool moved = r.left != w->windowRect.left || r.top != w->windowRect.top;
+    bool sized = (r.right - r.left) != (w->windowRect.right - w->windowRect.left) ||
+                 (r.bottom - r.top) != (w->windowRect.bottom - w->windowRect.top);
+    w->windowRect = r;
+    SetClientFromWindowRect(w);
+    if (moved || sized) {
+        ApplyGeometry(w);
+    }
+    if (!(flags & SWP_NOZORDER) && !(w->style & WS_CHILD) && w->sdl) {
+        if (insertAfter == HWND_TOPMOST) {
+            w->exStyle |= WS_EX_TOPMOST;
+            SDL_SetWindowAlwaysOnTop(w->sdl, SDL_TRUE);
+        } else if (insertAfter == HWND_NOTOPMOST) {
+            w->exStyle &= ~WS_EX_TOPMOST;
+            SDL_SetWindowAlwaysOnTop(w->sdl, SDL_FALSE);
+        }
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_TOP) {
+            if (w->visible && !(flags & SWP_NOACTIVATE)) {
+                SDL_RaiseWindow(w->sdl);
+            }
+        }
+    }
+    if (sized) {
+        w->needsPaint = true;
+        w->updateRect = RECT{0, 0, w->clientWidth, w->clientHeight};
+        Send(w, WM_SIZE, 0, MAKELPARAM(w->clientWidth, w->clientHeight));
+    }
+    if (moved && Find(handle)) {
+        Send(w, WM_MOVE, 0, MAKELPARAM(w->windowRect.left + w->clientOffset.x, w->windowRect.top + w->clientOffset.y));
+    }
+    if (!Find(handle)) {
+        return TRUE;
+    }
+    if (flags & SWP_SHOWWINDOW) {
+        w->style |= WS_VISIBLE;
+        ShowNow(w, true, !(flags & SWP_NOACTIVATE));
+    } else if (flags & SWP_HIDEWINDOW) {
+        w->style &= ~WS_VISIBLE;
+        ShowNow(w, false, false);
+    } else if (!(flags & SWP_NOACTIVATE) && w->visible && !(w->style & WS_CHILD)) {
+        SetForeground(handle);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
+    return SetWindowPos(handle, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (UWindow* w = Find(handle)) {
+        *rect = RECT{0, 0, w->clientWidth, w->clientHeight};
+        return TRUE;
+    }
+    int width = 0, height = 0;
+    if (ForeignGeometry(handle, nullptr, &width, &height)) {
+        *rect = RECT{0, 0, width, height};
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (UWindow* w = Find(handle)) {
+        RECT r = w->windowRect;
+        if (w->style & WS_CHILD) {
+            // Children keep parent-client coordinates; the answer is in desktop coordinates.
+            POINT p{0, 0};
+            ClientToScreen(w->parent, &p);
+            OffsetRect(&r, p.x, p.y);
+        }
+        *rect = r;
+        return TRUE;
+    }
+    if (ForeignGeometry(handle, rect, nullptr, nullptr)) {
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+BOOL WINAPI GetWindowPlacement(HWND handle, WINDOWPLACEMENT* placement) {
+    if (!placement) {
+        return FALSE;
+    }
+    RECT r;
+    if (!GetWindowRect(handle, &r)) {
+        return FALSE;
+    }
+    UWindow* w = Find(handle);
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->flags = 0;
+    placement->showCmd = w && w->minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = r;
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (!rect) {
+        return FALSE;
+    }
+    RECT frame = FrameOf(style, menu, exStyle);
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+
+BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
+    if (!point) {
+        return FALSE;
+    }
+    if (UWindow* w = Find(handle)) {
+        if (w->style & WS_CHILD) {
+            point->x += w->windowRect.left + w->clientOffset.x;
+            point->y += w->windowRect.top + w->clientOffset.y;
+            return ClientToScreen(w->parent, point);
+        }
+        point->x += w->windowRect.left + w->clientOffset.x;
+        point->y += w->windowRect.top + w->clientOffset.y;
+        return TRUE;
+    }
+    RECT r;
+    if (ForeignGeometry(handle, &r, nullptr, nullptr)) {
+        point->x += r.left;
+        point->y += r.top;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
+    if (!point) {
+        return FALSE;
+    }
+    POINT origin{0, 0};
+    if (!ClientToScreen(handle, &origin)) {
+        return FALSE;
+    }
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+HWND WINAPI GetParent(HWND handle) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        return nullptr;
+    }
+    return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+HWND WINAPI GetDesktopWindow(void) {
+    Display* d = XDisplay();
+    return d ? reinterpret_cast<HWND>(static_cast<uintptr_t>(DefaultRootWindow(d))) : nullptr;
+}
+
+BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        return FALSE;
+    }
+    w->title = text ? text : "";
+    if (w->sdl && !w->ownXChild) {
+        SDL_SetWindowTitle(w->sdl, w->title.c_str());
+    }
+    return TRUE;
+}
+
+int WINAPI GetWindowTextA(HWND handle, LPSTR buffer, int size) {
+    UWindow* w = Find(handle);
+    if (!w || !buffer || size <= 0) {
+        return 0;
+    }
+    int n = static_cast<int>(std::min<size_t>(w->title.size(), static_cast<size_t>(size - 1)));
+    std::memcpy(buffer, w->title.data(), n);
+    buffer[n] = 0;
+    return n;
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND handle, int index) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(GetParent(handle));
+    case GWLP_ID: return reinterpret_cast<LONG_PTR>(w->menu);
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_USERDATA: return w->userData;
+    default: SetLastError(ERROR_INVALID_INDEX); return 0;
+    }
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG_PTR old = GetWindowLongPtrA(handle, index);
+    switch (index) {
+    case GWLP_WNDPROC:
+        if (!value) {
+            return 0;
+        }
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        break;
+    case GWLP_USERDATA: w->userData = value; break;
+    case GWLP_ID: w->menu = reinterpret_cast<HMENU>(value); break;
+    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    default: SetLastError(ERROR_INVALID_INDEX); return 0;
+    }
+    return old;
+}
+
+LONG WINAPI GetWindowLongA(HWND handle, int index) { return static_cast<LONG>(GetWindowLongPtrA(handle, index)); }
+LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
+    return static_cast<LONG>(SetWindowLongPtrA(handle, index, value));
+}
+
+HWND WINAPI SetFocus(HWND handle) {
+    HWND previous = Foreground();
+    if (!handle) {
+        return previous;
+    }
+    UWindow* w = Find(handle);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND top = handle;
+    while (UWindow* t = Find(top)) {
+        if (!(t->style & WS_CHILD) || !Find(t->parent)) {
+            break;
+        }
+        top = t->parent;
+    }
+    SetForeground(top);
+    return previous;
+}
+
+HWND WINAPI GetFocus(void) { return Foreground(); }
+
+BOOL WINAPI SetForegroundWindow(HWND handle) {
+    UWindow* w = Find(handle);
+    if (!w || (w->style & WS_CHILD)) {
+        return FALSE;
+    }
+    if (w->sdl) {
+        SDL_RaiseWindow(w->sdl);
+    }
+    SetForeground(handle);
+    return TRUE;
+}
+
+HWND WINAPI GetForegroundWindow(void) { return Foreground(); }
+HWND WINAPI GetActiveWindow(void) { return Foreground(); }
+
+BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
+    UWindow* w = Find(handle);
+    if (!w) {
+        return FALSE;
+    }
+    BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+    if (enable) {
+        w->style &= ~WS_DISABLED;
+    } else {
+        w->style |= WS_DISABLED;
+    }
+    Send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+}  // extern "C"
