@@ -77,6 +77,10 @@ public:
     // The frustum of a visible slot; slot -1 and any slot without a visible cell get the frustum built
     // at the camera itself (offset = the camera position), which is where camera-relative entities sit.
     const Frustum& FrustumOfSlot(int slot) const;
+    // The translation that carries a cell-local position into eye-relative space: the camera position for
+    // slot -1 (entities drawn at the camera, in the current cell's frame), else that visible cell's offset.
+    // A slot outside -1..7 is treated as -1.
+    D3DXVECTOR3 SlotOffset(int slot) const;
     // The culling radius of an entity: its effect instance's radius for an effect, else its sphere's.
     float CullRadius(const Entity* entity) const;
 

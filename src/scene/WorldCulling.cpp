@@ -199,6 +199,11 @@ const Frustum& World::FrustumOfSlot(int slot) const {
     return cameraFrustum;
 }
 
+D3DXVECTOR3 World::SlotOffset(int slot) const {
+    if (slot >= 0 && slot < kMaxVisibleCells) return visibleCells[slot].offset;
+    return CameraPosition();
+}
+
 // ---- Sorts ----
 
 void World::SortAscending(QueueEntry* entries, int first, int last) {

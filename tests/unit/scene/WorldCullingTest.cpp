@@ -241,6 +241,16 @@ TEST_F(WorldCullingTest, SlotWithoutAVisibleCellGetsTheCameraFrustum) {
     }
 }
 
+TEST_F(WorldCullingTest, SlotOffsetPlacesEntitiesRelativeToTheEye) {
+    t.MoveCameraTo(D3DXVECTOR3(-1.9f, 0.5f, 0.5f));
+    world.Cull();
+    ASSERT_EQ(world.visibleCount, 2);
+    // An entity at local (100, 0, 0) of the cell seen through image (-4, 0, 0) lies 2900 units on the -x side.
+    D3DXVECTOR3 relative = world.SlotOffset(1) + D3DXVECTOR3(100, 0, 0);
+    EXPECT_NEAR(relative.x, -2900.0f, 0.05f);
+    for (int slot : {-1, 8, -2}) EXPECT_EQ(world.SlotOffset(slot), t.cameraPosition);
+}
+
 TEST(RenderQueueTest, FullQueueDropsEntries) {
     RenderQueue queue(3, 3);
     for (int i = 0; i < 5; ++i) queue.Push(static_cast<float>(i), nullptr, i);
