@@ -46,7 +46,8 @@ public:
     // ---- Positions across cells ----
     // point (local units of sourceCell) becomes the same place in local units of *targetCell, wrapped.
     void RebaseToCell(const int* targetCell, D3DXVECTOR3* point, int sourceCell) const;
-    // Moves the camera by -delta (local units, camera convention) and carries it into the cell holding it.
+    // Moves the eye by delta (local units; the negated camera position loses delta) and carries the camera
+    // into the cell that then holds it, re-expressing its position relative to that cell's centre.
     void MoveCamera(const D3DXVECTOR3& delta);
     // position (camera convention, relative to cell) is re-expressed relative to the cell that holds it.
     void RelocateToCell(int* outCell, D3DXVECTOR3* position, int cell);
