@@ -356,16 +356,7 @@ bool TakeTimer(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     return false;
 }
 
-bool IsVideoThread() {
-    MessageState& m = M();
-    if (!VideoReady()) {
-        return false;
-    }
-    if (!m.videoThread) {
-        m.videoThread = CurrentThreadId();
-    }
-    return m.videoThread == CurrentThreadId();
-}
+bool IsVideoThread() { return VideoReady() && M().videoThread == CurrentThreadId(); }
 
 }  // namespace
 
@@ -444,6 +435,8 @@ void ForgetWindow(HWND window) {
 }
 
 void MarkPaintPending() { M().paintPending = true; }
+
+void NoteVideoThread() { M().videoThread = CurrentThreadId(); }
 
 void PumpEvents() {
     if (!IsVideoThread()) {
@@ -667,6 +660,11 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & (1 << 29))) {
+            Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+        }
+        return 0;
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     case WM_NCHITTEST: return HTCLIENT;
     case WM_GETTEXT: return GetWindowTextA(window, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));

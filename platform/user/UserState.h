@@ -96,6 +96,7 @@ void MarkPaintPending();  // some window needs WM_PAINT
 HWND Foreground();
 void ForgetWindow(HWND window);  // drop messages-side references to a destroyed window
 void PumpEvents();               // SDL and X events into messages (UI thread only)
+void NoteVideoThread();          // the calling thread started SDL video and pumps its events
 
 // ---- Keys ----
 int VirtualKeyOf(int sdlScancode, int sdlKeycode);

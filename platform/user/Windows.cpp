@@ -382,6 +382,7 @@ bool EnsureVideo() {
     SDL_StopTextInput();
     SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     s.videoUp = true;
+    NoteVideoThread();
     return true;
 }
 
