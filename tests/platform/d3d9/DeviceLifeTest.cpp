@@ -1,0 +1,285 @@
+// Adapters, modes and caps of a described machine; device creation, loss, Reset and state blocks.
+#include "DeviceFixture.h"
+
+#include "d3d9/D3D9Internal.h"
+
+namespace {
+
+TEST(FvfLayout, StridesOfTheFormatsInUse) {
+    struct {
+        DWORD fvf;
+        UINT stride;
+    } cases[] = {{D3DFVF_XYZ | D3DFVF_TEX1, 20},
+                 {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24},
+                 {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 28},
+                 {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 32},
+                 {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, 36},
+                 {D3DFVF_XYZ, 12},
+                 {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(1), 40}};
+    for (const auto& c : cases) {
+        d3d9gl::FvfLayout l = d3d9gl::DecodeFvf(c.fvf);
+        EXPECT_TRUE(l.valid);
+        EXPECT_EQ(l.stride, c.stride) << std::hex << c.fvf;
+    }
+    EXPECT_FALSE(d3d9gl::DecodeFvf(D3DFVF_DIFFUSE).valid);  // no position
+}
+
+TEST(PixelFormats, SixteenBitRoundTrips) {
+    struct {
+        D3DFORMAT format;
+        D3DCOLOR in, out;
+    } cases[] = {{D3DFMT_R5G6B5, 0xffff8000, 0xffff8200},   {D3DFMT_X1R5G5B5, 0x00ff0000, 0xffff0000},
+                 {D3DFMT_A1R5G5B5, 0x7f00ff00, 0x0000ff00},  {D3DFMT_A4R4G4B4, 0x88ff0011, 0x88ff0011},
+                 {D3DFMT_X8R8G8B8, 0x00123456, 0xff123456}, {D3DFMT_A8R8G8B8, 0x12345678, 0x12345678}};
+    for (const auto& c : cases) {
+        BYTE px[4] = {};
+        d3d9gl::WritePixel(c.format, px, c.in);
+        EXPECT_EQ(d3d9gl::ReadPixel(c.format, px), c.out) << c.format;
+    }
+}
+
+TEST(Adapters, DescribedMachine) {
+    d3d9test::AdapterSpec first;
+    first.rect = {0, 0, 1024, 768};
+    first.description = "First";
+    d3d9test::AdapterSpec second;
+    second.rect = {1024, 0, 1824, 600};
+    second.description = "Second";
+    second.hal = false;
+    second.ref = true;
+    second.depthFormats = {D3DFMT_D16};
+    second.modes = {{800, 600, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5}};
+    d3d9test::DescribeMachine({first, second});
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(Direct3DCreate9(31), nullptr);  // another SDK version is refused
+    ASSERT_EQ(d3d->GetAdapterCount(), 2u);
+
+    // The standard sizes up to the monitor's, in both formats.
+    EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 3u);  // 640x480, 800x600, 1024x768
+    EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_R5G6B5), 3u);
+    EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X1R5G5B5), 0u);
+    D3DDISPLAYMODE m;
+    ASSERT_EQ(d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, 2, &m), D3D_OK);
+    EXPECT_EQ(m.Width, 1024u);
+    EXPECT_EQ(d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, 3, &m), D3DERR_INVALIDCALL);
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(1, &m), D3D_OK);
+    EXPECT_EQ(m.Width, 800u);
+    EXPECT_EQ(m.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(d3d->GetAdapterModeCount(1, D3DFMT_R5G6B5), 1u);
+
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, FALSE), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_SW, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDeviceType(1, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceType(2, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3DERR_INVALIDCALL);
+
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                     D3DFMT_D24S8),
+              D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(1, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                     D3DFMT_D24S8),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDepthStencilMatch(1, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16), D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4), D3D_OK);
+
+    D3DCAPS9 caps;
+    ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+    EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_WFOG);
+    EXPECT_GE(caps.MaxTextureWidth, 1024u);
+    EXPECT_EQ(d3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
+
+    D3DADAPTER_IDENTIFIER9 a, b, a2;
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &a), D3D_OK);
+    ASSERT_EQ(d3d->GetAdapterIdentifier(1, 0, &b), D3D_OK);
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &a2), D3D_OK);
+    EXPECT_STREQ(a.Description, "First");
+    EXPECT_TRUE(a.DeviceIdentifier == a2.DeviceIdentifier);
+    EXPECT_FALSE(a.DeviceIdentifier == b.DeviceIdentifier);
+    d3d->Release();
+    d3d9test::DescribeMachine({});
+}
+
+class DeviceLife : public DeviceFixture {};
+
+TEST_F(DeviceLife, DefaultStatesAfterCreation) {
+    struct {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } cases[] = {{D3DRS_ZENABLE, D3DZB_TRUE},        {D3DRS_LIGHTING, TRUE},       {D3DRS_CULLMODE, D3DCULL_CCW},
+                 {D3DRS_SRCBLEND, D3DBLEND_ONE},      {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                 {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},    {D3DRS_COLORVERTEX, TRUE},    {D3DRS_COLORWRITEENABLE, 0xf},
+                 {D3DRS_FOGDENSITY, 0x3f800000},      {D3DRS_TEXTUREFACTOR, 0xffffffff}};
+    for (const auto& c : cases) {
+        DWORD v = 0;
+        device->GetRenderState(c.state, &v);
+        EXPECT_EQ(v, c.value) << c.state;
+    }
+    DWORD v = 0;
+    device->GetTextureStageState(0, D3DTSS_COLOROP, &v);
+    EXPECT_EQ(v, DWORD(D3DTOP_MODULATE));
+    device->GetTextureStageState(1, D3DTSS_COLOROP, &v);
+    EXPECT_EQ(v, DWORD(D3DTOP_DISABLE));
+    device->GetSamplerState(0, D3DSAMP_MINFILTER, &v);
+    EXPECT_EQ(v, DWORD(D3DTEXF_POINT));
+    D3DVIEWPORT9 vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, kSize);
+    IDirect3DSurface9* bb = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+    D3DSURFACE_DESC d;
+    bb->GetDesc(&d);
+    EXPECT_EQ(d.Width, kSize);
+    EXPECT_EQ(d.Format, D3DFMT_X8R8G8B8);
+    bb->Release();
+    D3DDEVICE_CREATION_PARAMETERS cp;
+    device->GetCreationParameters(&cp);
+    EXPECT_EQ(cp.hFocusWindow, window);
+    EXPECT_EQ(cp.DeviceType, D3DDEVTYPE_HAL);
+}
+
+TEST_F(DeviceLife, ResetRefusedWhileDefaultPoolResourcesOrStateBlocksLive) {
+    device->EndScene();
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(256, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr),
+              D3D_OK);
+    IDirect3DVertexBuffer9* managed = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(256, 0, 0, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+    device->SetStreamSource(0, vb, 0, 24);
+    D3DPRESENT_PARAMETERS p = pp;
+    EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    vb->Release();  // still bound to stream 0: the binding does not count
+    IDirect3DStateBlock9* block = nullptr;
+    device->BeginStateBlock();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->EndStateBlock(&block);
+    p = pp;
+    EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+    block->Release();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    p = pp;
+    EXPECT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    DWORD v = 0;
+    device->GetRenderState(D3DRS_LIGHTING, &v);
+    EXPECT_EQ(v, DWORD(TRUE));  // defaults again
+    IDirect3DVertexBuffer9* stream = nullptr;
+    UINT off, stride;
+    device->GetStreamSource(0, &stream, &off, &stride);
+    EXPECT_EQ(stream, nullptr);
+    managed->Release();  // managed resources survive a reset
+    device->BeginScene();
+}
+
+TEST_F(DeviceLife, LostDeviceThenNotResetThenRestored) {
+    device->EndScene();
+    d3d9test::SetDeviceLost(device, true);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS p = pp;
+    EXPECT_EQ(device->Reset(&p), D3DERR_DEVICELOST);
+    d3d9test::SetDeviceLost(device, false);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    p = pp;
+    EXPECT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->BeginScene();
+}
+
+TEST_F(DeviceLife, CreationFailureHooks) {
+    IDirect3DDevice9* second = nullptr;
+    d3d9test::FailAllDevices(D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(CreateWindowed(&second), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(second, nullptr);
+    d3d9test::ClearCreateFailures();
+    d3d9test::FailMode(kSize, kSize, D3DFMT_X8R8G8B8, D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(CreateWindowed(&second), D3DERR_OUTOFVIDEOMEMORY);
+    d3d9test::ClearCreateFailures();
+    ASSERT_EQ(CreateWindowed(&second), D3D_OK);
+    // A resource of one device draws on another: the contexts share their objects.
+    IDirect3DTexture9* tex = MakeTexture(1, 1, {0xff00ff00});
+    PlainStates();
+    second->BeginScene();
+    second->SetRenderState(D3DRS_LIGHTING, FALSE);
+    second->SetRenderState(D3DRS_ZENABLE, FALSE);
+    second->SetTexture(0, tex);
+    second->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    second->SetFVF(kRhwFvf);
+    RhwVertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0xffffffff, 1, 0},
+                      {-0.5f, 31.5f, 0.5f, 1, 0xffffffff, 0, 1}, {31.5f, 31.5f, 0.5f, 1, 0xffffffff, 1, 1}};
+    second->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    EXPECT_EQ(second->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(RhwVertex)), D3D_OK);
+    second->EndScene();
+    std::swap(device, second);
+    EXPECT_EQ(Pixel(4, 4), 0xff00ff00u);
+    std::swap(device, second);
+    second->SetTexture(0, nullptr);
+    EXPECT_EQ(second->Release(), 0u);
+    tex->Release();
+}
+
+TEST_F(DeviceLife, StateBlocksRecordApplyAndCapture) {
+    device->EndScene();
+    IDirect3DStateBlock9* block = nullptr;
+    ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+    ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+    DWORD v = 0;
+    device->GetRenderState(D3DRS_DESTBLEND, &v);
+    EXPECT_EQ(v, DWORD(D3DBLEND_ZERO));  // recording does not change the device
+    ASSERT_EQ(block->Apply(), D3D_OK);
+    device->GetRenderState(D3DRS_DESTBLEND, &v);
+    EXPECT_EQ(v, DWORD(D3DBLEND_INVSRCALPHA));
+    device->GetSamplerState(0, D3DSAMP_ADDRESSU, &v);
+    EXPECT_EQ(v, DWORD(D3DTADDRESS_MIRROR));
+    // Capture takes the device's values of the recorded states only.
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
+    ASSERT_EQ(block->Capture(), D3D_OK);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    block->Apply();
+    device->GetRenderState(D3DRS_DESTBLEND, &v);
+    EXPECT_EQ(v, DWORD(D3DBLEND_ONE));
+    device->GetRenderState(D3DRS_SRCBLEND, &v);
+    EXPECT_EQ(v, DWORD(D3DBLEND_ONE));
+    IDirect3DStateBlock9* none = block;
+    EXPECT_EQ(device->EndStateBlock(&none), D3DERR_INVALIDCALL);  // not recording
+    EXPECT_EQ(none, nullptr);
+    // A texture held by a state block outlives the application's reference.
+    IDirect3DTexture9* tex = MakeTexture(1, 1, {0xff0000ff});
+    IDirect3DStateBlock9* texBlock = nullptr;
+    device->BeginStateBlock();
+    device->SetTexture(0, tex);
+    device->EndStateBlock(&texBlock);
+    tex->Release();
+    texBlock->Apply();
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(tex));
+    bound->Release();
+    device->SetTexture(0, nullptr);
+    texBlock->Release();
+    block->Release();
+    device->BeginScene();
+}
+
+TEST_F(DeviceLife, DrawsOutsideASceneAreRefused) {
+    device->EndScene();
+    PlainStates();
+    EXPECT_EQ(Quad(0, 0, 4, 4, 0xffffffff), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+    device->BeginScene();
+    EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
