@@ -4,7 +4,8 @@
 #include <dsound.h>
 #include <windows.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +14,12 @@
 namespace {
 
 constexpr int kVoices = 32;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 constexpr uint32_t kFrames = 512;  // one callback's worth, as the output asks for it
 
 IDirectSoundBuffer* MakeVoice(IDirectSound8* ds, int index) {
@@ -58,12 +65,13 @@ void MixThirtyTwoVoices(benchmark::State& state) {
     std::vector<IDirectSoundBuffer*> voices;
     for (int i = 0; i < kVoices; ++i) voices.push_back(MakeVoice(ds, i));
     std::vector<int16_t> out(2 * kFrames);
-    const auto start = std::chrono::steady_clock::now();
+    // Thread CPU time: what the mix costs the core it runs on, whatever else the machine is doing.
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         plat::dsound::MixInto(ds, out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
     }
-    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double spent = ThreadSeconds() - start;
     state.SetItemsProcessed(state.iterations() * kFrames);
     // Each call mixes kFrames / 44100 s of sound: the time spent over the sound made is the core's share.
     const double sound = static_cast<double>(state.iterations()) * kFrames / 44100.0;
