@@ -427,8 +427,8 @@ int WINAPI DrawTextA(HDC handle, LPCSTR text, int count, LPRECT rect, UINT forma
     if (!dc || !rect || !text) return 0;
     FontFace* f = FontOf(dc)->face;
     if (!f) return 0;
-    std::string s = count < 0 ? std::string(text) : std::string(text, std::strlen(text) < static_cast<size_t>(count)
-                                                                      ? std::strlen(text) : static_cast<size_t>(count));
+    // A count never reads past a terminating zero.
+    std::string s = count < 0 ? std::string(text) : std::string(text, strnlen(text, static_cast<size_t>(count)));
     int boxWidth = rect->right - rect->left;
     std::vector<std::string> lines = Lines(f, s, format, std::max(0, boxWidth));
     int lineHeight = CellHeight(f);

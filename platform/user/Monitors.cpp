@@ -50,11 +50,13 @@ bool ParseLayout(const char* text, std::vector<RECT>* out) {
         long h = std::strtol(p, &end, 10);
         if (end == p || (*end != '+' && *end != '-')) return false;
         p = end;
+        if (p[1] < '0' || p[1] > '9') return false;
         long x = std::strtol(p, &end, 10);
-        if (end == p + 1 || (*end != '+' && *end != '-')) return false;
+        if (end == p || (*end != '+' && *end != '-')) return false;
         p = end;
+        if (p[1] < '0' || p[1] > '9') return false;
         long y = std::strtol(p, &end, 10);
-        if (end == p + 1) return false;
+        if (end == p) return false;
         p = end;
         if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || std::labs(x) > 65535 || std::labs(y) > 65535) {
             return false;

@@ -106,7 +106,7 @@ TEST_F(Layout, PrimaryMonitorIsTheDesktopOrigin) {
 }
 
 TEST_F(Layout, MalformedLayoutsFallBackToTheXScreen) {
-    for (const char* bad : {"", "640x480", "640x480+0", "0x480+0+0", "640x480+0+0,", "axb+0+0", "640x480+0+0;1x1+0+0"}) {
+    for (const char* bad : {"", "640x480", "640x480+0", "0x480+0+0", "640x480+0+0,", "axb+0+0", "640x480+0+0;1x1+0+0", "640x480+0+", "640x480++0+0", "640x480+0+ 5"}) {
         Use(bad);
         EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1) << bad;
         EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024) << bad;  // the Xvfb screen of the tests
