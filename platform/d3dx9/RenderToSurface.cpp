@@ -1,7 +1,8 @@
 // ID3DXRenderToSurface: between BeginScene and EndScene the device draws into the given surface. The
 // device's render target, depth buffer and viewport are saved at BeginScene and put back at EndScene. A
-// surface that is not a render target is drawn through a lockable render target of the same size and
-// format and copied into at EndScene. Mip levels of the surface's texture are not regenerated.
+// surface that is not a render target is drawn through a render target of the same size and format, read
+// back into system memory and copied into at EndScene. Mip levels of the surface's texture are not
+// regenerated.
 #include <d3dx9.h>
 
 #include <cstring>
@@ -69,9 +70,15 @@ public:
         IDirect3DSurface9* drawTo = pSurface;
         if (!(target.Usage & D3DUSAGE_RENDERTARGET)) {
             if (!stand) {
-                hr = device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0, TRUE,
+                hr = device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0, FALSE,
                                                 &stand, nullptr);
-                if (FAILED(hr)) return hr;
+                if (SUCCEEDED(hr))
+                    hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                             &staging, nullptr);
+                if (FAILED(hr)) {
+                    SafeRelease(stand);
+                    return hr;
+                }
             }
             drawTo = stand;
         }
@@ -115,6 +122,7 @@ public:
         EndIfInScene();
         SafeRelease(depth);
         SafeRelease(stand);
+        SafeRelease(staging);
         return D3D_OK;
     }
 
@@ -133,12 +141,14 @@ private:
     }
 
     HRESULT CopyStandInto(IDirect3DSurface9* into) {
+        HRESULT hr = device->GetRenderTargetData(stand, staging);
+        if (FAILED(hr)) return hr;
         D3DLOCKED_RECT from{}, to{};
-        HRESULT hr = stand->LockRect(&from, nullptr, D3DLOCK_READONLY);
+        hr = staging->LockRect(&from, nullptr, D3DLOCK_READONLY);
         if (FAILED(hr)) return hr;
         hr = into->LockRect(&to, nullptr, 0);
         if (FAILED(hr)) {
-            stand->UnlockRect();
+            staging->UnlockRect();
             return hr;
         }
         const size_t rowBytes = size_t(from.Pitch < to.Pitch ? from.Pitch : to.Pitch);
@@ -146,7 +156,7 @@ private:
             std::memcpy(static_cast<BYTE*>(to.pBits) + size_t(y) * to.Pitch,
                         static_cast<const BYTE*>(from.pBits) + size_t(y) * from.Pitch, rowBytes);
         into->UnlockRect();
-        stand->UnlockRect();
+        staging->UnlockRect();
         return D3D_OK;
     }
 
@@ -168,6 +178,7 @@ private:
     bool inScene = false;
     IDirect3DSurface9* depth = nullptr;   // our depth buffer, when asked for one
     IDirect3DSurface9* stand = nullptr;   // render target for surfaces that are not one
+    IDirect3DSurface9* staging = nullptr; // system-memory copy of it, read into such surfaces
     IDirect3DSurface9* surface = nullptr; // the surface of the scene in progress
     IDirect3DSurface9* savedTarget = nullptr;
     IDirect3DSurface9* savedDepth = nullptr;

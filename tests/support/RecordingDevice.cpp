@@ -1065,6 +1065,40 @@ HRESULT RecordingDevice::GetIndices(IDirect3DIndexBuffer9** ppIndexData) {
     return S_OK;
 }
 
+namespace {
+// Copies the bytes of one surface of the double into another of the same size and format.
+HRESULT CopySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
+    auto* a = static_cast<RecordingSurface*>(from);
+    auto* b = static_cast<RecordingSurface*>(to);
+    if (!a || !b || a->desc.Width != b->desc.Width || a->desc.Height != b->desc.Height ||
+        a->desc.Format != b->desc.Format)
+        return D3DERR_INVALIDCALL;
+    b->bits = a->bits;
+    return S_OK;
+}
+}  // namespace
+
+HRESULT RecordingDevice::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
+                                       IDirect3DBaseTexture9* pDestinationTexture) {
+    RecordedCall call;
+    call.method = "UpdateTexture";
+    call.object = pDestinationTexture;
+    Log(std::move(call));
+    if (HRESULT hr = Failure("UpdateTexture")) return hr;
+    auto* from = static_cast<RecordingTexture*>(static_cast<IDirect3DTexture9*>(pSourceTexture));
+    auto* to = static_cast<RecordingTexture*>(static_cast<IDirect3DTexture9*>(pDestinationTexture));
+    if (!from || !to || from->surfaces.size() != to->surfaces.size()) return D3DERR_INVALIDCALL;
+    for (size_t i = 0; i < from->surfaces.size(); ++i) {
+        if (HRESULT hr = CopySurface(from->surfaces[i], to->surfaces[i])) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT RecordingDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
+    if (HRESULT hr = Failure("GetRenderTargetData")) return hr;
+    return CopySurface(pRenderTarget, pDestSurface);
+}
+
 // ---- everything else: accepted and not recorded ----
 
 UINT RecordingDevice::GetAvailableTextureMem() {
@@ -1125,13 +1159,6 @@ HRESULT RecordingDevice::UpdateSurface(IDirect3DSurface9* pSourceSurface, CONST 
     return S_OK;
 }
 
-HRESULT RecordingDevice::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) {
-    return S_OK;
-}
-
-HRESULT RecordingDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
-    return S_OK;
-}
 
 HRESULT RecordingDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {
     return S_OK;

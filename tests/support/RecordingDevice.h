@@ -7,7 +7,7 @@
 // - Calls made between BeginStateBlock and EndStateBlock go into the recorded block instead (as Direct3D
 //   records them rather than applying them); the block's Apply and Capture are logged as calls.
 // - Textures, surfaces and buffers are plain memory that can be locked, written and read back; buffer
-//   locks and unlocks are logged with their flags.
+//   locks and unlocks are logged with their flags. UpdateTexture and GetRenderTargetData copy that memory.
 // - The device also tracks the current value of each state, so a test can check what a call sequence left.
 // - Every call returns S_OK unless a test asks a method to fail (`FailNext`); objects the double cannot make
 //   (shaders, volumes, queries, ...) come back null with D3DERR_NOTAVAILABLE.

@@ -97,4 +97,23 @@ TEST(D3dxOnTheLayer, RenderToSurfaceDrawsIntoTheTextureAndGivesTheBackBufferBack
     target->Release();
 }
 
+TEST(D3dxOnTheLayer, RenderToSurfaceCopiesIntoASurfaceThatIsNoRenderTarget) {
+    WindowDevice screen;
+    ASSERT_EQ(screen.Create(64, 64), D3D_OK);
+    IDirect3DDevice9* device = screen.device;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device, 16, 16, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+    ID3DXRenderToSurface* rts = nullptr;
+    ASSERT_EQ(D3DXCreateRenderToSurface(device, 16, 16, D3DFMT_X8R8G8B8, FALSE, D3DFMT_UNKNOWN, &rts), D3D_OK);
+    ASSERT_EQ(rts->BeginScene(surface, nullptr), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(rts->EndScene(D3DX_FILTER_NONE), D3D_OK);
+    EXPECT_EQ(ReadTexel(texture, 3, 7) & 0xFFFFFF, 0xFF8000u);
+    rts->Release();
+    surface->Release();
+    texture->Release();
+}
+
 }  // namespace

@@ -198,6 +198,26 @@ TEST(TextureFromFileInMemory, SizesLevelsAndFormatsTheCallerAsksFor) {
     small.texture->UnlockRect(0);
 }
 
+TEST(TextureFromFileInMemory, ADefaultPoolTextureIsFilledThroughASystemMemoryCopy) {
+    RecordingDevice device;
+    const std::vector<unsigned char> dds = MakeDds(DdsSpec{});
+    TextureHolder t;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(&device, dds.data(), UINT(dds.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                                  0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_FILTER_NONE,
+                                                  D3DX_FILTER_NONE, 0, nullptr, nullptr, &t.texture),
+              D3D_OK);
+    const auto updates = device.CallsOf("UpdateTexture");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].object, t.texture);
+    D3DSURFACE_DESC desc{};
+    t.texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+    EXPECT_EQ(Texel32(t.texture, 0, 3, 1), PatternPixel(3, 1, 0));
+    t.texture->Release();
+    t.texture = nullptr;
+    EXPECT_EQ(device.LiveObjects(), 0);  // the copy is gone too
+}
+
 TEST(TextureFromFileInMemory, PassesOnADeviceFailure) {
     RecordingDevice device;
     device.FailNext("CreateTexture", D3DERR_OUTOFVIDEOMEMORY);
