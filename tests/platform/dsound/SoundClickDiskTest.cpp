@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "kernel/KernelTestHooks.h"
+#include "sound/SoundClip.h"
 #include "sound/SoundSystem.h"
 
 namespace {
@@ -45,6 +47,33 @@ double SoxPeak(const std::string& raw) {
     return std::max(maximum, -minimum);
 }
 
+constexpr long kQuietBytes = 44100 * 4 / 5;  // 200 ms of 16-bit stereo
+
+long FileSize(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : 0;
+}
+
+// Waits until the driver has written `bytes` more to `path`; false after 10 s.
+bool WaitForOutput(const std::string& path, long bytes) {
+    const long target = FileSize(path) + bytes;
+    for (int i = 0; i < 1000; ++i) {
+        if (FileSize(path) >= target) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+bool WaitUntilStopped(IDirectSoundBuffer* buffer) {
+    for (int i = 0; i < 1000; ++i) {
+        DWORD status = 0;
+        buffer->GetStatus(&status);
+        if (!(status & DSBSTATUS_PLAYING)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 TEST(SoundClickOnDisk, TwoClicksGiveTwoBurstsAtTheClicksPeakMinusOneDecibel) {
     const std::string wavePath = std::string(ORV_BINARY_DIR) + "/generated/click.wav";
     const std::vector<unsigned char> wave = ReadFile(wavePath);
@@ -67,11 +96,14 @@ TEST(SoundClickOnDisk, TwoClicksGiveTwoBurstsAtTheClicksPeakMinusOneDecibel) {
         ASSERT_EQ(system.Init(), 0);
         ASSERT_NE(system.clips[SoundSystem::kClickSlot], nullptr);
         system.StartNotifyThread();
-        Sleep(100);
-        system.PlayClick();
-        Sleep(300);
-        system.PlayClick();
-        Sleep(300);
+        // The driver writes as fast as it is paced, not as our clock runs: wait on what it has written.
+        IDirectSoundBuffer* click = system.clips[SoundSystem::kClickSlot]->GetBuffer(0);
+        ASSERT_TRUE(WaitForOutput(raw, kQuietBytes));
+        for (int round = 0; round < 2; ++round) {
+            system.PlayClick();
+            ASSERT_TRUE(WaitUntilStopped(click));
+            ASSERT_TRUE(WaitForOutput(raw, kQuietBytes));
+        }
         theSoundSystem = nullptr;
     }  // closing the device ends the file
     setenv("SDL_AUDIODRIVER", "dummy", 1);
