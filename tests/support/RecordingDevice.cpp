@@ -322,6 +322,27 @@ void Drop(T*& object) {
 
 // ---- state blocks ----
 
+RecordedStateBlock::~RecordedStateBlock() {
+    for (IUnknown* object : kept) object->Release();
+}
+
+void RecordedStateBlock::Keep(const RecordedCall& call) {
+    IUnknown* object = nullptr;
+    void* named = const_cast<void*>(call.object);
+    if (!named) return;
+    if (call.Is("SetTexture")) object = static_cast<IDirect3DBaseTexture9*>(named);
+    else if (call.Is("SetStreamSource")) object = static_cast<IDirect3DVertexBuffer9*>(named);
+    else if (call.Is("SetIndices")) object = static_cast<IDirect3DIndexBuffer9*>(named);
+    if (!object) return;
+    object->AddRef();
+    kept.push_back(object);
+}
+
+void RecordedStateBlock::Record(RecordedCall call) {
+    Keep(call);
+    calls.push_back(std::move(call));
+}
+
 HRESULT RecordedStateBlock::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IDirect3DStateBlock9) {
@@ -469,7 +490,7 @@ void RecordingDevice::Log(RecordedCall call) {
     const bool blockState = call.method.rfind("Set", 0) == 0 && call.method != "SetRenderTarget" &&
                             call.method != "SetDepthStencilSurface";
     if (recording && blockState) {
-        recording->calls.push_back(std::move(call));
+        recording->Record(std::move(call));
         return;
     }
     Track(call);
@@ -505,7 +526,10 @@ void RecordingDevice::CaptureBlock(RecordedStateBlock* block) const {
         else if (c.method == "SetTextureStageState")
             c.value = CurrentTextureStageState(c.index, D3DTEXTURESTAGESTATETYPE(c.type));
         else if (c.method == "SetSamplerState") c.value = CurrentSamplerState(c.index, D3DSAMPLERSTATETYPE(c.type));
-        else if (c.method == "SetTexture") c.object = CurrentTexture(c.index);
+        else if (c.method == "SetTexture") {
+            c.object = CurrentTexture(c.index);
+            block->Keep(c);
+        }
     }
 }
 

@@ -42,6 +42,9 @@ class RecordingDevice;
 class RecordedStateBlock final : public IDirect3DStateBlock9 {
 public:
     explicit RecordedStateBlock(RecordingDevice* device) : device(device) {}
+    ~RecordedStateBlock();
+    RecordedStateBlock(const RecordedStateBlock&) = delete;
+    RecordedStateBlock& operator=(const RecordedStateBlock&) = delete;
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
     STDMETHOD_(ULONG, AddRef)() override;
     STDMETHOD_(ULONG, Release)() override;
@@ -54,10 +57,16 @@ public:
     long long RenderState(D3DRENDERSTATETYPE state) const;
     long long TextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const;
     long long SamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const;
+    // Records a call into the block; like a Direct3D state block it keeps the textures and buffers it names.
+    void Record(RecordedCall call);
+    // Holds a reference to the texture or buffer a call names (for Capture, which re-reads them).
+    void Keep(const RecordedCall& call);
 
 private:
+
     RecordingDevice* device;
     ULONG refs = 1;
+    std::vector<IUnknown*> kept;
 };
 
 class RecordingDevice final : public IDirect3DDevice9 {
