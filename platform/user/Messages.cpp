@@ -308,15 +308,16 @@ bool TakePaint(MSG* out, HWND filter, UINT first, UINT last) {
     }
     DWORD self = CurrentThreadId();
     bool any = false;
-    for (Window* w : AllWindows()) {
+    Window* found = FirstWindow([&](Window* w) {
         if (!w->needsPaint || w->destroying) {
-            continue;
+            return false;
         }
         any = true;
-        if (w->threadId == self && FilterMatches(filter, w->handle, first, last, WM_PAINT)) {
-            *out = MSG{w->handle, WM_PAINT, 0, 0, static_cast<DWORD>(Now()), m.cursor};
-            return true;
-        }
+        return w->threadId == self && FilterMatches(filter, w->handle, first, last, WM_PAINT);
+    });
+    if (found) {
+        *out = MSG{found->handle, WM_PAINT, 0, 0, static_cast<DWORD>(Now()), m.cursor};
+        return true;
     }
     m.paintPending = any;
     return false;
@@ -343,17 +344,20 @@ bool TakeTimer(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
             }
         }
     }
-    for (Window* w : AllWindows()) {
+    Timer* due = nullptr;
+    Window* owner = FirstWindow([&](Window* w) {
         if (w->threadId != self || w->destroying || (filter && w->handle != filter)) {
-            continue;
+            return false;
         }
         for (Timer& t : w->timers) {
             if (t.due <= now) {
-                return fire(t, w->handle);
+                due = &t;
+                return true;
             }
         }
-    }
-    return false;
+        return false;
+    });
+    return owner && due ? fire(*due, owner->handle) : false;
 }
 
 bool IsVideoThread() { return VideoReady() && M().videoThread == CurrentThreadId(); }

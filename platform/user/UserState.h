@@ -75,7 +75,11 @@ struct Window {
 
 // ---- Windows ----
 Window* Find(HWND handle);  // null for a foreign or dead handle
-std::vector<Window*> AllWindows();
+std::vector<Window*> AllWindows();  // a copy, safe while window procedures run
+// Visits the windows without copying (no window procedure may run inside); stops when `visit` returns true.
+template <typename F>
+Window* FirstWindow(F visit);
+Window* FirstWindowImpl(bool (*visit)(Window*, void*), void* context);
 bool IsForeignXWindow(HWND handle);  // a live X11 window that is not ours
 Display* XDisplay();                 // our own connection; null without an X server
 bool VideoReady();                   // SDL video is up (EnsureVideo succeeded)
@@ -113,5 +117,10 @@ const std::vector<Monitor>& Monitors();
 
 // ---- Cursor ----
 void ApplyCursor();  // after focus or capture changes
+
+template <typename F>
+Window* FirstWindow(F visit) {
+    return FirstWindowImpl([](Window* w, void* c) { return (*static_cast<F*>(c))(w); }, &visit);
+}
 
 }  // namespace plat::user

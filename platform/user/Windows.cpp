@@ -306,16 +306,21 @@ std::vector<Window*> AllWindows() {
     return all;
 }
 
+Window* FirstWindowImpl(bool (*visit)(Window*, void*), void* context) {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    for (auto& [handle, window] : S().windows) {
+        if (visit(window.get(), context)) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
 Window* FindByXWindow(unsigned long xWindow) {
     if (!xWindow) {
         return nullptr;
     }
-    for (Window* w : AllWindows()) {
-        if (w->xWindow == xWindow) {
-            return w;
-        }
-    }
-    return nullptr;
+    return FirstWindow([xWindow](Window* w) { return w->xWindow == xWindow; });
 }
 
 bool IsForeignXWindow(HWND handle) { return !Find(handle) && ForeignGeometry(handle, nullptr, nullptr, nullptr); }
@@ -395,12 +400,8 @@ HWND WindowOfSdlId(unsigned int sdlWindowId) {
     if (!sdlWindowId) {
         return nullptr;
     }
-    for (UWindow* w : AllWindows()) {
-        if (w->sdlId == sdlWindowId && !w->destroying) {
-            return w->handle;
-        }
-    }
-    return nullptr;
+    UWindow* w = FirstWindow([sdlWindowId](UWindow* x) { return x->sdlId == sdlWindowId && !x->destroying; });
+    return w ? w->handle : nullptr;
 }
 
 bool WindowHasForeground(HWND window) {

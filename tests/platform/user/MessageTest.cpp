@@ -133,6 +133,24 @@ TEST_F(Messages, PostedMessagesKeepTheirOrderAndQuitEndsGetMessage) {
     EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(0x40FFFFF0), WM_APP, 0, 0));
 }
 
+TEST_F(Messages, OtherThreadsPostToTheWindowsThreadAndKeepTheirOwnQueue) {
+    bool otherSawWindowMessage = true;
+    std::thread other([&] {
+        PostMessageA(window, WM_APP + 1, 11, 0);
+        PostMessageA(nullptr, WM_APP + 2, 0, 0);  // to its own queue
+        MSG msg;
+        otherSawWindowMessage = false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == window) otherSawWindowMessage = true;
+        }
+    });
+    other.join();
+    EXPECT_FALSE(otherSawWindowMessage);
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_APP + 1, window) != nullptr; }));
+    EXPECT_EQ(Find(WM_APP + 1, window)->wParam, 11u);
+    EXPECT_EQ(Find(WM_APP + 2), nullptr);
+}
+
 TEST_F(Messages, SendMessageCallsTheProcedureAtOnce) {
     SendMessageA(window, WM_APP + 5, 1, 2);
     ASSERT_FALSE(Log().empty());
