@@ -99,6 +99,20 @@ TEST_F(SoundSystemTest, CreateClipChecksItsArgumentsAndTheResource) {
     delete out;
 }
 
+TEST_F(SoundSystemTest, ANonPcmWaveIsRefusedByTheMixerAndLeavesTheSlotEmpty) {
+    // Our mixer takes PCM only: the buffer is refused, and neither reader nor buffers are kept.
+    const Bytes adpcm = Riff("WAVE", {Chunk("fmt ", Format(2, 1, 22050, 4, Bytes{1, 2, 3, 4}, true)),
+                                      Chunk("data", Bytes(64, 0x33))});
+    resources[0].data = adpcm.data();
+    resources[0].size = static_cast<uint32_t>(adpcm.size());
+    ASSERT_EQ(system.Init(), 0);
+    EXPECT_EQ(system.clips[SoundSystem::kClickSlot], nullptr);
+    SoundClip* out = nullptr;
+    EXPECT_EQ(system.device->CreateClip(&out, MAKEINTRESOURCEA(127), 0, GUID{}, 2), DSERR_BADFORMAT);
+    EXPECT_EQ(out, nullptr);
+    system.PlayClick();
+}
+
 TEST_F(SoundSystemTest, TheThreadStartsAndEndsWithNoStreams) {
     system.StartNotifyThread();
     ASSERT_NE(system.notifyThread, nullptr);
