@@ -47,7 +47,13 @@ void SaverShell::EnumerateMonitors() {
         if (display.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) {
             DEVMODEA settings = {};
             settings.dmSize = sizeof(settings);
-            EnumDisplaySettingsA(display.DeviceName, ENUM_CURRENT_SETTINGS, &settings);
+            // The imitated device's name means nothing to the system; a null name is the primary display.
+            if (!EnumDisplaySettingsA(display.DeviceName, ENUM_CURRENT_SETTINGS, &settings) &&
+                (display.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE)) {
+                settings = DEVMODEA{};
+                settings.dmSize = sizeof(settings);
+                EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &settings);
+            }
             if (!(display.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE)) {
                 record.rect.left = settings.dmPosition.x;
                 record.rect.top = settings.dmPosition.y;
