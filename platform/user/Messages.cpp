@@ -440,6 +440,19 @@ void ForgetWindow(HWND window) {
 
 void MarkPaintPending() { M().paintPending = true; }
 
+void DropForeground() {
+    MessageState& m = M();
+    if (!m.foreground) {
+        return;
+    }
+    m.foreground = nullptr;
+    std::vector<Listener> listeners = m.listeners;
+    for (const Listener& l : listeners) {
+        l.function(l.context, nullptr);
+    }
+    ApplyCursor();
+}
+
 void NoteVideoThread() { M().videoThread = CurrentThreadId(); }
 
 void PumpEvents() {

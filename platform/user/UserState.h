@@ -97,6 +97,8 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Our notion of the foreground, sending the activation messages; `takeFocus` also moves the X input focus.
 void SetForeground(HWND window, bool takeFocus = true);
 void MarkPaintPending();  // some window needs WM_PAINT
+// The foreground goes away without the application being told it lost activation (its last window left).
+void DropForeground();
 HWND Foreground();
 void ForgetWindow(HWND window);  // drop messages-side references to a destroyed window
 void PumpEvents();               // SDL and X events into messages (UI thread only)

@@ -176,6 +176,42 @@ void ApplyGeometry(Window* w) {
     }
 }
 
+bool OwnedBy(HWND handle, HWND owner) {
+    for (int guard = 0; guard < 64; ++guard) {
+        Window* w = Find(handle);
+        if (!w) {
+            return false;
+        }
+        HWND up = (w->style & WS_CHILD) ? w->parent : w->owner;
+        if (up == owner) {
+            return true;
+        }
+        if (!up) {
+            return false;
+        }
+        handle = up;
+    }
+    return false;
+}
+
+// A hidden or destroyed foreground window hands the foreground to another window of ours, as Windows
+// activates the next window; only when none is left does the foreground go, without deactivation messages
+// to windows that are themselves on their way out.
+void MoveForegroundAway(HWND leaving) {
+    if (Foreground() != leaving) {
+        return;
+    }
+    Window* next = FirstWindow([leaving](Window* w) {
+        return w->handle != leaving && !w->destroying && w->visible && !(w->style & WS_CHILD) &&
+               !OwnedBy(w->handle, leaving);
+    });
+    if (next) {
+        SetForeground(next->handle);
+    } else {
+        DropForeground();
+    }
+}
+
 void ShowNow(Window* w, bool show, bool activate) {
     if (w->visible == show) {
         if (show && activate && !(w->style & WS_CHILD)) {
@@ -212,8 +248,8 @@ void ShowNow(Window* w, bool show, bool activate) {
         if (activate && !(w->style & WS_CHILD)) {
             SetForeground(w->handle);
         }
-    } else if (Foreground() == w->handle) {
-        SetForeground(nullptr);
+    } else {
+        MoveForegroundAway(w->handle);
     }
 }
 
@@ -247,9 +283,7 @@ void DestroyNow(Window* w, bool xGone) {
         SDL_HideWindow(w->sdl);
     }
     w->visible = false;
-    if (Foreground() == handle) {
-        SetForeground(nullptr);
-    }
+    MoveForegroundAway(handle);
     Send(w, WM_DESTROY, 0, 0);
     DestroyRelated(handle, xGone);
     Send(w, WM_NCDESTROY, 0, 0);

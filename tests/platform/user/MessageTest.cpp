@@ -115,6 +115,22 @@ TEST_F(Messages, FocusMovingBetweenOurWindowsKeepsTheApplicationActive) {
     DestroyWindow(second);
 }
 
+TEST_F(Messages, DestroyingTheForegroundWindowActivatesAnotherOfOurs) {
+    HWND other = CreateWindowExA(0, RecordingClass(), "Other", WS_POPUP | WS_VISIBLE, 500, 300, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(window);
+    PumpFor(0.2);
+    Log().clear();
+    DestroyWindow(window);
+    PumpFor(0.2);
+    EXPECT_EQ(GetForegroundWindow(), other);
+    for (const Seen& s : Log()) {
+        EXPECT_FALSE(s.message == WM_ACTIVATEAPP && s.wParam == FALSE);
+    }
+    DestroyWindow(other);
+}
+
 TEST_F(Messages, PostedMessagesKeepTheirOrderAndQuitEndsGetMessage) {
     for (UINT i = 0; i < 3; ++i) ASSERT_TRUE(PostMessageA(window, WM_APP + i, i, 0));
     ASSERT_TRUE(PostMessageA(nullptr, WM_APP + 9, 0, 0));
