@@ -239,9 +239,8 @@ public:
     // CPU image in the surface's own format (pitch = width × bytes per pixel); empty for GPU-only surfaces.
     std::vector<BYTE>& cpu() { return cpu_; }
     INT pitch() const { return INT(width_ * DescribeFormat(format_).bytesPerPixel); }
-    // Copies the GPU image into the CPU image (for reads of render targets).
-    void ReadBackFromGpu();
     bool AllocateGpu();
+    void SetLockable(bool lockable) { lockable_ = lockable; }
     // External references of an implicit surface (back buffer, automatic depth) block Reset.
     bool HeldOutside() const { return refs_ > 0; }
     bool IsImplicit() const { return kind_ == Kind::BackBuffer || kind_ == Kind::AutoDepth; }
@@ -260,6 +259,8 @@ private:
     GLuint texture_ = 0;
     GLuint renderbuffer_ = 0;
     bool locked_ = false;
+    bool lockable_ = false;
+    bool lockedGpu_ = false;  // the CPU image is a read-back copy of the GPU one while locked
     RECT lockRect_ = {};
     DWORD lockFlags_ = 0;
 };

@@ -173,6 +173,7 @@ HRESULT Device::Init(D3DPRESENT_PARAMETERS* pp) {
 HRESULT Device::CreateSwapChainObjects() {
     backBuffer_ = new Surface(this, Surface::Kind::BackBuffer, pp_.BackBufferWidth, pp_.BackBufferHeight,
                               pp_.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr, 0);
+    backBuffer_->SetLockable((pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
     if (!backBuffer_->AllocateGpu()) return D3DERR_OUTOFVIDEOMEMORY;
     if (pp_.EnableAutoDepthStencil) {
         autoDepth_ = new Surface(this, Surface::Kind::AutoDepth, pp_.BackBufferWidth, pp_.BackBufferHeight,
@@ -432,13 +433,14 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 }
 
 HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD,
-                                   BOOL, IDirect3DSurface9** out, HANDLE* shared) {
+                                   BOOL lockable, IDirect3DSurface9** out, HANDLE* shared) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (shared || width == 0 || height == 0 || ms != D3DMULTISAMPLE_NONE || !IsRenderTargetFormat(format))
         return D3DERR_INVALIDCALL;
     auto* s = new Surface(this, Surface::Kind::RenderTarget, width, height, format, D3DPOOL_DEFAULT,
                           D3DUSAGE_RENDERTARGET, nullptr, 0);
+    s->SetLockable(lockable != FALSE);
     if (!s->AllocateGpu()) {
         s->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -564,6 +566,17 @@ void Device::ReadTargetRgba(Surface* s, std::vector<BYTE>& rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (!DescribeFormat(s->format()).hasAlpha)
         for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+void Device::WriteSurfaceRgba(Surface* s, const BYTE* rgba) {
+    MakeCurrent();
+    glBindTexture(GL_TEXTURE_2D, s->glTexture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(s->level()), 0, 0, GLsizei(s->width()), GLsizei(s->height()), GL_RGBA,
+                    GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_.valid = false;
+    for (GLuint& t : gl_.textures) t = 0;
 }
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSurface9* dest) {

@@ -177,6 +177,9 @@ public:
     uint64_t glStateChanges() const { return glStateChanges_; }
     Direct3D9* d3d() const { return d3d_; }
     void ReferenceTexture(BaseTexture* t, bool add);
+    // Whole-image transfers of a GPU colour surface as RGBA bytes (for locks of lockable render targets).
+    void ReadSurfaceRgba(Surface* surface, std::vector<BYTE>& rgba) { ReadTargetRgba(surface, rgba); }
+    void WriteSurfaceRgba(Surface* surface, const BYTE* rgba);
 
 protected:
     void OnPublicZero() override;

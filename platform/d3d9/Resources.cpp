@@ -209,9 +209,16 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
     out->pBits = nullptr;
     out->Pitch = 0;
     if (locked_) return D3DERR_INVALIDCALL;
-    if (cpu_.empty()) {
-        // GPU-only surfaces (render targets, depth buffers) are not lockable.
-        return D3DERR_INVALIDCALL;
+    lockedGpu_ = false;
+    if (lockable_ && (kind_ == Kind::RenderTarget || kind_ == Kind::BackBuffer)) {
+        // A lockable render target: the lock sees a copy of the GPU image, written back on unlock.
+        std::vector<BYTE> rgba;
+        device_->ReadSurfaceRgba(this, rgba);
+        cpu_.resize(size_t(width_) * height_ * DescribeFormat(format_).bytesPerPixel);
+        ConvertFromRgba(format_, rgba.data(), width_, height_, cpu_.data(), pitch());
+        lockedGpu_ = true;
+    } else if (cpu_.empty()) {
+        return D3DERR_INVALIDCALL;  // other render targets and depth buffers are not lockable
     }
     RECT r = rect ? *rect : RECT{0, 0, LONG(width_), LONG(height_)};
     if (!RectInside(r, width_, height_)) return D3DERR_INVALIDCALL;
@@ -227,11 +234,19 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
 HRESULT Surface::UnlockRect() {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
+    if (lockedGpu_) {
+        lockedGpu_ = false;
+        if (!(lockFlags_ & D3DLOCK_READONLY)) {
+            std::vector<BYTE> rgba(size_t(width_) * height_ * 4);
+            ConvertToRgba(format_, cpu_.data(), pitch(), width_, height_, rgba.data());
+            device_->WriteSurfaceRgba(this, rgba.data());
+        }
+        std::vector<BYTE>().swap(cpu_);
+        return D3D_OK;
+    }
     if (container_ && !(lockFlags_ & D3DLOCK_READONLY)) container_->MarkDirty(level_);
     return D3D_OK;
 }
-
-void Surface::ReadBackFromGpu() {}
 
 // ---------------------------------------------------------------------------------------------------------
 // Texture
@@ -279,7 +294,7 @@ bool Texture::Init() {
 void Texture::FlushUploads() {
     if (!anyDirty_) return;
     anyDirty_ = false;
-    std::vector<BYTE> rgba;
+    static thread_local std::vector<BYTE> rgba;  // reused: textures the effects rewrite upload every frame
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (UINT i = 0; i < levels_.size(); ++i) {

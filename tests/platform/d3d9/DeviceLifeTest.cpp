@@ -282,4 +282,104 @@ TEST_F(DeviceLife, DrawsOutsideASceneAreRefused) {
     EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
 }
 
+TEST_F(DeviceLife, LockableRenderTargetReadsAndWritesItsImage) {
+    IDirect3DSurface9* rt = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr), D3D_OK);
+    IDirect3DSurface9* fixed = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &fixed, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(fixed->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->ColorFill(rt, nullptr, 0x80402010), D3D_OK);
+    ASSERT_EQ(rt->LockRect(&lr, nullptr, 0), D3D_OK);
+    DWORD px;
+    std::memcpy(&px, lr.pBits, 4);
+    EXPECT_EQ(px, 0x80402010u);
+    px = 0xff00ff00;
+    std::memcpy(static_cast<BYTE*>(lr.pBits) + lr.Pitch, &px, 4);  // pixel (0, 1)
+    rt->UnlockRect();
+    auto image = Read(rt);
+    EXPECT_EQ(image[8], 0xff00ff00u);
+    EXPECT_EQ(image[0], 0x80402010u);
+    fixed->Release();
+    rt->Release();
+}
+
+TEST_F(DeviceLife, EnvironmentMakesEveryCreationFail) {
+    setenv("ORVANEL_D3D_FAIL", "1", 1);
+    IDirect3DDevice9* second = nullptr;
+    EXPECT_EQ(CreateWindowed(&second), D3DERR_NOTAVAILABLE);
+    unsetenv("ORVANEL_D3D_FAIL");
+    ASSERT_EQ(CreateWindowed(&second), D3D_OK);
+    second->Release();
+}
+
+TEST(FullScreen, CoversTheMonitorAndIsLostInTheBackground) {
+    d3d9test::DescribeMachine({});
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "D3D9FullScreenTest";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "D3D9FullScreenTest", "full", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExA(0, "D3D9FullScreenTest", "other", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window && other);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_GE(d3d->GetAdapterCount(), 1u);
+    D3DDISPLAYMODE desktop;
+    d3d->GetAdapterDisplayMode(0, &desktop);
+    HMONITOR monitor = d3d->GetAdapterMonitor(0);
+    ASSERT_NE(monitor, nullptr);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoA(monitor, &info));
+    EXPECT_EQ(UINT(info.rcMonitor.right - info.rcMonitor.left), desktop.Width);
+
+    // A mode other than the desktop's: drawn at its own size, reported as the display mode.
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = 640;
+    pp.BackBufferHeight = 480;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = window;
+    pp.Windowed = FALSE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS bad = pp;
+    bad.BackBufferWidth = 641;  // not a mode of the adapter
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &bad, &device),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, info.rcMonitor.left);
+    EXPECT_EQ(r.right - r.left, info.rcMonitor.right - info.rcMonitor.left);
+    D3DDISPLAYMODE mode;
+    d3d->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, 640u);
+
+    SetForegroundWindow(window);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface9* shot = nullptr;
+    device->CreateOffscreenPlainSurface(640, 480, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &shot, nullptr);
+    EXPECT_EQ(device->GetFrontBufferData(0, shot), D3D_OK);  // the mode's size
+    shot->Release();
+    SetForegroundWindow(other);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    SetForegroundWindow(window);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, desktop.Width);  // the desktop's mode again
+    d3d->Release();
+    DestroyWindow(other);
+    DestroyWindow(window);
+}
+
 }  // namespace
