@@ -1,11 +1,14 @@
-// D3DX textures from image files in memory: uncompressed 32-bit DDS and PNG (TexImage.cpp decodes them),
-// sized, keyed, mip-filtered and converted into a texture the device makes. Resampling is point sampling
-// for any filter but D3DX_FILTER_NONE (which pads or crops), and generated mip levels are box-filtered;
-// the shipped textures are loaded at their own size and level count, where neither applies.
+// D3DX textures from image files in memory or on disk: uncompressed 32-bit DDS and PNG (TexImage.cpp
+// decodes them), sized, keyed, mip-filtered and converted into a texture the device makes. Resampling is
+// point sampling for any filter but D3DX_FILTER_NONE (which pads or crops), and generated mip levels are
+// box-filtered; the shipped textures are loaded at their own size and level count, where neither applies.
 #include <d3dx9.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "d3dx9/TexImage.h"
 
@@ -168,4 +171,30 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCV
     return D3DXCreateTextureFromFileInMemoryEx(pDevice, pSrcData, SrcDataSize, D3DX_DEFAULT, D3DX_DEFAULT,
                                                D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
                                                D3DX_DEFAULT, 0, nullptr, nullptr, ppTexture);
+}
+
+// Files are read whole and loaded as from memory; the program's Windows paths (backslashes) name the same
+// files with slashes here.
+HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture) {
+    if (ppTexture) *ppTexture = nullptr;
+    if (!pDevice || !pSrcFile || !ppTexture) return D3DERR_INVALIDCALL;
+    std::string path(pSrcFile);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return D3DERR_INVALIDCALL;  // what D3DX reports for a file it cannot open
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    size_t got;
+    bool tooLarge = false;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        // Larger than any texture the loaders accept.
+        if (bytes.size() + got > (size_t(1) << 31)) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(file);
+    if (tooLarge || bytes.empty()) return D3DXERR_INVALIDDATA;
+    return D3DXCreateTextureFromFileInMemory(pDevice, bytes.data(), UINT(bytes.size()), ppTexture);
 }

@@ -1,6 +1,6 @@
-// d3dx9tex.h of the Linux layer: textures from image files in memory (uncompressed 32-bit DDS; PNG through
-// libpng) and empty textures sized for the device (platform/d3dx9/Tex*.cpp). Cube and volume textures,
-// files on disk and saving are left out: the program does not use them.
+// d3dx9tex.h of the Linux layer: textures from image files in memory or on disk (uncompressed 32-bit DDS;
+// PNG through libpng) and empty textures sized for the device (platform/d3dx9/Tex*.cpp). Cube and volume
+// textures, other file formats and saving are left out: the program does not use them.
 #pragma once
 #include "d3dx9core.h"
 
@@ -56,6 +56,9 @@ STDAPI D3DXCreateTexture(LPDIRECT3DDEVICE9 pDevice, UINT Width, UINT Height, UIN
 
 STDAPI D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
                                          LPDIRECT3DTEXTURE9* ppTexture);
+
+STDAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture);
+#define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
 
 STDAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
                                            UINT Width, UINT Height, UINT MipLevels, DWORD Usage, D3DFORMAT Format,

@@ -4,6 +4,10 @@
 
 #include <d3dx9.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "ImageFixtures.h"
 #include "support/RecordingDevice.h"
 
@@ -216,6 +220,24 @@ TEST(TextureFromFileInMemory, ADefaultPoolTextureIsFilledThroughASystemMemoryCop
     t.texture->Release();
     t.texture = nullptr;
     EXPECT_EQ(device.LiveObjects(), 0);  // the copy is gone too
+}
+
+TEST(TextureFromFile, ReadsAFileNamedWithBackslashes) {
+    const std::string dir = std::string(ORV_BINARY_DIR) + "/d3dx9tex-files";
+    std::filesystem::create_directories(dir + "/texture");
+    const std::vector<unsigned char> png = MakePng(4, 4, true);
+    {
+        std::ofstream out(dir + "/texture/white.png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    RecordingDevice device;
+    TextureHolder t;
+    const std::string windowsPath = dir + "\\texture\\white.png";
+    ASSERT_EQ(D3DXCreateTextureFromFileA(&device, windowsPath.c_str(), &t.texture), D3D_OK);
+    EXPECT_EQ(Texel32(t.texture, 0, 2, 3), PatternPixel(2, 3, 0));
+    IDirect3DTexture9* missing = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileA(&device, (dir + "/texture/none.png").c_str(), &missing), D3DERR_INVALIDCALL);
+    EXPECT_EQ(missing, nullptr);
 }
 
 TEST(TextureFromFileInMemory, PassesOnADeviceFailure) {
