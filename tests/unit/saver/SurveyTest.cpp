@@ -416,6 +416,31 @@ TEST_F(Survey, WindowedDeviceForTheTestWindowAndThePreviewWithoutOne) {
     d3d9test::FailAllDevices(S_OK);
 }
 
+TEST_F(Survey, LostDeviceOfTheLayerEndsThePassUntilItCanBeReset) {
+    UseMonitors("640x768+0+0,384x480+640+0");
+    SurveyMachine({Adapter({0, 0, 640, 768}, {Mode(640, 480, D3DFMT_X8R8G8B8)}),
+                   Adapter({640, 0, 1024, 480}, {Mode(640, 480, D3DFMT_X8R8G8B8)})});
+    shell.mode = ModeFullScreen;
+    ASSERT_EQ(shell.OpenWindows(), S_OK);
+    shell.OpenScreens();
+    ASSERT_EQ(shell.screenCount, 2u);
+    d3d9test::SetDeviceLost(shell.screens[1].device, true);
+    shell.DrawAllScreens();
+    EXPECT_EQ(shell.framesOfUnit, (std::vector<unsigned>{0}));
+    shell.DrawAllScreens();
+    EXPECT_EQ(shell.framesOfUnit, (std::vector<unsigned>{0, 0}));
+    EXPECT_EQ(shell.lost, 0);
+
+    shell.framesOfUnit.clear();
+    d3d9test::SetDeviceLost(shell.screens[1].device, false);
+    shell.DrawAllScreens();
+    EXPECT_EQ(shell.lost, 1);
+    EXPECT_EQ(shell.restored, 3);
+    EXPECT_EQ(shell.errorPending, 0);
+    EXPECT_EQ(shell.framesOfUnit, (std::vector<unsigned>{0, 1}));
+    EXPECT_EQ(shell.screens[1].device->TestCooperativeLevel(), D3D_OK);
+}
+
 BOOL WINAPI RefusePassword(HWND) {
     return FALSE;
 }
