@@ -267,3 +267,28 @@ TEST(ScanCodes, DirectInputCodesFollowFromSet1) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageBoxes, KeysAnswerWithTheDocumentedIds) {
+    const struct {
+        UINT type;
+        const char* key;
+        int want;
+    } cases[] = {{MB_OK | MB_ICONERROR, "Return", IDOK},
+                 {MB_OKCANCEL | MB_ICONINFORMATION, "Escape", IDCANCEL},
+                 {MB_YESNO | MB_DEFBUTTON2, "Return", IDNO}};
+    for (const auto& c : cases) {
+        std::thread press([&] {
+            usertest::Shell(std::string("for i in $(seq 100); do w=$(xwininfo -root -children | "
+                                        "awk '/\"Box title\"/ {print $1}'); [ -n \"$w\" ] && break; sleep 0.1; done; "
+                                        "xdotool windowfocus --sync $w key ") +
+                            c.key + " >/dev/null 2>&1");
+        });
+        int answer = MessageBoxA(nullptr, "Some text", "Box title", c.type);
+        press.join();
+        EXPECT_EQ(answer, c.want) << c.key;
+    }
+}
+
+}  // namespace
