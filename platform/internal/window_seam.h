@@ -13,7 +13,10 @@ SDL_Window* SdlWindowOf(HWND window);
 // Our window for an SDL window id; null when none.
 HWND WindowOfSdlId(unsigned int sdlWindowId);
 
-// True while one of our windows has the input focus and `window` is it or its top-level ancestor.
+// True while one of our windows has the input focus and it belongs to the same owner tree as `window` (the
+// window itself, its top-level ancestor, its owner or a window its owner owns): the application is active
+// for that window, as a full-screen device needs. False for a destroyed handle and for the preview's child
+// window, whose foreign parent is never ours.
 bool WindowHasForeground(HWND window);
 
 // Makes sure SDL's video subsystem runs (the layer starts it on first use); false when there is no display.
