@@ -446,6 +446,7 @@ void FillCaps(const AdapterDesc& adapter, UINT ordinal, D3DDEVTYPE type, D3DCAPS
 // CreateDevice failures asked for by tests or by ORVANEL_D3D_FAIL; S_OK when creation may proceed.
 HRESULT CreationFailure(UINT width, UINT height, D3DFORMAT format);
 const AdapterDesc* FindAdapter(UINT adapter);
+void RefreshAdapters();
 IDirect3D9* AsInterface(Direct3D9* d3d);
 void AddRefD3D(Direct3D9* d3d);
 void ReleaseD3D(Direct3D9* d3d);

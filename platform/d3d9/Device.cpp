@@ -64,6 +64,10 @@ Device::~Device() {
 }
 
 void Device::OnPublicZero() {
+    if (recording_) {
+        recording_->Release();
+        recording_ = nullptr;
+    }
     // Bindings hold their objects; dropping them lets those objects (and their hold on us) go.
     for (int i = 0; i < kMaxStages; ++i) ReferenceTexture(state_.textures[i], false), state_.textures[i] = nullptr;
     if (state_.stream.buffer) state_.stream.buffer->Unbind();
@@ -93,7 +97,12 @@ HRESULT Device::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-void Device::MakeCurrent() { share::SetCurrent(sdlWindow_, context_); }
+void Device::MakeCurrent() {
+    if (share::CurrentContext() == context_) return;
+    // A context may outlive its window (a preview whose host went away): it then draws with the root window.
+    SDL_Window* w = plat::SdlWindowOf(window_) == sdlWindow_ ? sdlWindow_ : share::RootWindow();
+    share::SetCurrent(w, context_);
+}
 
 bool Device::ValidatePresentParameters(D3DPRESENT_PARAMETERS* in, D3DPRESENT_PARAMETERS* out) {
     const AdapterDesc* a = FindAdapter(adapter_);
@@ -311,6 +320,7 @@ void Device::CopyToFront() {
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) {
     UpdateCoop();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
+    if (plat::SdlWindowOf(window_) != sdlWindow_) return D3DERR_INVALIDCALL;  // the window is gone
     CopyToFront();
     presentedOnce_ = true;
     // The back buffer is stored top row first; the window's framebuffer has its first row at the bottom.

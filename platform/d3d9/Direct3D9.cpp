@@ -167,12 +167,23 @@ void CompleteAdapter(AdapterDesc& a, UINT ordinal) {
 
 }  // namespace
 
-const std::vector<AdapterDesc>& Adapters() {
-    if (g_hasTestMachine) return g_testMachine;
+namespace {
+bool g_realMachineRead = false;
+
+// The monitors are read when a Direct3D object is made (as Direct3D enumerates its adapters then), so the
+// list, and pointers into it, stay put while it is used.
+void ReadRealMachine() {
     g_realMachine.clear();
     EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&g_realMachine));
     if (g_realMachine.size() > 9) g_realMachine.resize(9);
     for (UINT i = 0; i < g_realMachine.size(); ++i) CompleteAdapter(g_realMachine[i], i);
+    g_realMachineRead = true;
+}
+}  // namespace
+
+const std::vector<AdapterDesc>& Adapters() {
+    if (g_hasTestMachine) return g_testMachine;
+    if (!g_realMachineRead) ReadRealMachine();
     return g_realMachine;
 }
 
@@ -457,6 +468,10 @@ private:
 
 const AdapterDesc* FindAdapter(UINT adapter) { return Direct3D9::Find(adapter); }
 
+void RefreshAdapters() {
+    if (!g_hasTestMachine) ReadRealMachine();
+}
+
 IDirect3D9* AsInterface(Direct3D9* d3d) { return d3d; }
 void AddRefD3D(Direct3D9* d3d) { d3d->AddRef(); }
 void ReleaseD3D(Direct3D9* d3d) { d3d->Release(); }
@@ -465,6 +480,7 @@ void ReleaseD3D(Direct3D9* d3d) { d3d->Release(); }
 
 extern "C" IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+    d3d9gl::RefreshAdapters();
     return new d3d9gl::Direct3D9();
 }
 

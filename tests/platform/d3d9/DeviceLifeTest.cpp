@@ -313,6 +313,26 @@ TEST_F(DeviceLife, EnvironmentMakesEveryCreationFail) {
     second->Release();
 }
 
+TEST_F(DeviceLife, ADeviceOutlivingItsWindowFailsPresentWithoutCrashing) {
+    HWND host = CreateWindowExA(0, "D3D9LayerTest", "host", WS_POPUP | WS_VISIBLE, 40, 0, 16, 16, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    std::swap(window, host);
+    IDirect3DDevice9* orphan = nullptr;
+    ASSERT_EQ(CreateWindowed(&orphan), D3D_OK);
+    std::swap(window, host);
+    DestroyWindow(host);
+    orphan->BeginScene();
+    EXPECT_EQ(orphan->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.f, 0), D3D_OK);
+    orphan->EndScene();
+    EXPECT_EQ(orphan->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    // The first device still draws and presents.
+    device->EndScene();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->BeginScene();
+    EXPECT_EQ(orphan->Release(), 0u);
+}
+
 TEST(FullScreen, CoversTheMonitorAndIsLostInTheBackground) {
     d3d9test::DescribeMachine({});
     WNDCLASSA wc = {};
