@@ -407,8 +407,15 @@ void SetForeground(HWND window, bool takeFocus) {
     }
     if (!previous != !window) {
         // The application itself became active or inactive: every top-level window of ours hears it.
+        std::vector<HWND> tops;
         for (Window* w : AllWindows()) {
             if (!(w->style & WS_CHILD) && !w->destroying) {
+                tops.push_back(w->handle);
+            }
+        }
+        // By handle: a window procedure may destroy windows while it hears the change.
+        for (HWND top : tops) {
+            if (Window* w = Find(top)) {
                 Send(w, WM_ACTIVATEAPP, window ? TRUE : FALSE, 0);
             }
         }

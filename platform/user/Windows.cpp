@@ -219,9 +219,10 @@ void ShowNow(Window* w, bool show, bool activate) {
         }
         return;
     }
+    HWND handle = w->handle;
     Send(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    if (!Find(w->handle)) {
-        return;
+    if (Find(handle) != w) {
+        return;  // the window procedure destroyed it
     }
     w->visible = show;
     if (w->ownXChild) {
@@ -633,10 +634,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         return nullptr;
     }
     Send(w, WM_SIZE, 0, MAKELPARAM(w->clientWidth, w->clientHeight));
-    Send(w, WM_MOVE, 0, MAKELPARAM(w->windowRect.left + w->clientOffset.x, w->windowRect.top + w->clientOffset.y));
-    if (Find(handle) && (style & WS_VISIBLE)) {
-        w->style &= ~WS_VISIBLE;
-        w->style |= WS_VISIBLE;
+    if (Find(handle) == w) {
+        Send(w, WM_MOVE, 0, MAKELPARAM(w->windowRect.left + w->clientOffset.x, w->windowRect.top + w->clientOffset.y));
+    }
+    if (Find(handle) == w && (style & WS_VISIBLE)) {
         ShowNow(w, true, !child);
     }
     return Find(handle) ? handle : nullptr;

@@ -141,6 +141,30 @@ TEST_F(Windows, ChildInsideAForeignXWindowEndsWithIt) {
     XCloseDisplay(d);
 }
 
+LRESULT CALLBACK SelfDestroying(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SHOWWINDOW || m == WM_ACTIVATEAPP) DestroyWindow(w);
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(Windows, AProcedureMayDestroyItsWindowWhileItIsShownOrActivated) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = SelfDestroying;
+    wc.lpszClassName = "SelfDestroying";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND keeper = Make(0, WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50});
+    ASSERT_NE(keeper, nullptr);
+    for (DWORD style : {WS_POPUP | WS_VISIBLE, WS_POPUP}) {
+        HWND w = CreateWindowExA(0, "SelfDestroying", "", style, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        if (w) {
+            ShowWindow(w, SW_SHOW);
+            SetWindowPos(w, HWND_TOPMOST, 0, 0, 60, 60, SWP_SHOWWINDOW);
+        }
+        PumpFor(0.05);
+        EXPECT_FALSE(IsWindow(w));
+    }
+    UnregisterClassA("SelfDestroying", nullptr);
+}
+
 TEST_F(Windows, OwnedWindowsGoWithTheirOwner) {
     HWND main = Make(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
     HWND second = Make(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{200, 0, 400, 100}, main);
