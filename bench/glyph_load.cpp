@@ -15,6 +15,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -58,7 +59,7 @@ std::vector<DWORD> MakeAtlas() {
     return texels;
 }
 
-double g_glFrameSeconds = 0.0;
+double g_glFrameSeconds[kBatchesPerFrame + 1] = {};
 
 LRESULT CALLBACK WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
@@ -124,12 +125,13 @@ void BM_LayerFrame(benchmark::State& state) {
     record.fogEnable = FALSE;
 
     const std::vector<EffectVertex> frame = MakeFrame();
+    const UINT batches = std::min(UINT(state.range(0)), kBatchesPerFrame);
     UINT cursor = kCapacity;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->BeginScene();
-        for (UINT b = 0; b < kBatchesPerFrame; ++b) {
+        for (UINT b = 0; b < batches; ++b) {
             manager.ApplyRenderStates(record);
             device->SetFVF(kFvf);
             device->SetStreamSource(0, buffer, 0, sizeof(EffectVertex));
@@ -149,9 +151,8 @@ void BM_LayerFrame(benchmark::State& state) {
         PumpMessages();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["batches"] = kBatchesPerFrame;
-    if (g_glFrameSeconds > 0.0 && state.iterations() > 0)
-        state.counters["vs_gl"] = seconds / double(state.iterations()) / g_glFrameSeconds;
+    if (g_glFrameSeconds[batches] > 0.0 && state.iterations() > 0)
+        state.counters["vs_gl"] = seconds / double(state.iterations()) / g_glFrameSeconds[batches];
 
     device->SetTexture(0, nullptr);
     device->SetStreamSource(0, nullptr, 0, 0);
@@ -216,11 +217,12 @@ void BM_HandWrittenGlFrame(benchmark::State& state) {
     glClearColor(0, 0, 0, 1);
 
     const std::vector<EffectVertex> frame = MakeFrame();
+    const UINT batches = std::min(UINT(state.range(0)), kBatchesPerFrame);
     UINT cursor = kCapacity;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
-        for (UINT b = 0; b < kBatchesPerFrame; ++b) {
+        for (UINT b = 0; b < batches; ++b) {
             cursor += kBatch;
             if (cursor >= kCapacity) cursor = 0;
             // DISCARD: a fresh store; NOOVERWRITE: write behind what is drawn already.
@@ -233,8 +235,7 @@ void BM_HandWrittenGlFrame(benchmark::State& state) {
         SDL_PumpEvents();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0) g_glFrameSeconds = seconds / double(state.iterations());
-    state.counters["batches"] = kBatchesPerFrame;
+    if (state.iterations() > 0) g_glFrameSeconds[batches] = seconds / double(state.iterations());
 
     glDeleteBuffers(1, &vbo);
     glDeleteTextures(1, &texture);
@@ -246,7 +247,12 @@ void BM_HandWrittenGlFrame(benchmark::State& state) {
 }  // namespace
 
 // The hand-written loop first, so that the layer's run can report its ratio to it.
-BENCHMARK(BM_HandWrittenGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LayerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_HandWrittenGlFrame)
+    ->Arg(kBatchesPerFrame)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_LayerFrame)->Arg(kBatchesPerFrame)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 BENCHMARK_MAIN();
