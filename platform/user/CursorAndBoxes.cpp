@@ -41,11 +41,23 @@ void ApplyCursor() {
     if (!VideoReady()) return;
     HWND foreground = Foreground();
     bool captured = plat::MouseCapture() != nullptr && foreground;
-    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    // Only changes reach SDL: WM_SETCURSOR sets the cursor on every mouse move.
+    static int appliedRelative = -1, appliedShown = -1;
+    static SDL_Cursor* appliedCursor = nullptr;
+    if (appliedRelative != static_cast<int>(captured)) {
+        if (SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE) == 0) appliedRelative = captured;
+    }
     CursorObject* c = CursorOf(currentSet ? current : reinterpret_cast<HCURSOR>(&kCursors[0]));
     if (c && !c->cursor) c->cursor = SDL_CreateSystemCursor(c->id);
-    if (c && c->cursor) SDL_SetCursor(c->cursor);
-    SDL_ShowCursor(!captured && c && showCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (c && c->cursor && c->cursor != appliedCursor) {
+        SDL_SetCursor(c->cursor);
+        appliedCursor = c->cursor;
+    }
+    int shown = !captured && c && showCount >= 0;
+    if (shown != appliedShown) {
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+        appliedShown = shown;
+    }
 }
 
 }  // namespace plat::user

@@ -239,6 +239,21 @@ TEST_F(Messages, CapturedInputGoesToTheSinkAndNotToTheWindow) {
     ASSERT_TRUE(PumpUntil([&] { return Find(WM_KEYDOWN, window) != nullptr; }));
 }
 
+TEST_F(Messages, SetCursorNullHidesTheCursorAndTheArrowShowsIt) {
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(1)), nullptr);
+    SetCursor(nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(GetCursor(), nullptr);
+    EXPECT_EQ(SetCursor(arrow), nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST_F(Messages, ForegroundListenersHearTheChange) {
     struct Heard {
         int calls = 0;
