@@ -1,5 +1,5 @@
 // RecordingDevice: an IDirect3DDevice9 test double that draws nothing and records, in order, the calls that
-// change device state or draw, so a test can check what a piece of program code asked of the device.
+// change device state or draw, so a test can check what the code under test asked of the device.
 //
 // - Render, texture-stage and sampler states, textures, transforms, FVF, streams, indices, materials,
 //   viewports, render targets, scenes, clears and every Draw* call land in `calls`. A draw also keeps a copy
