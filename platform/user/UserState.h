@@ -86,6 +86,13 @@ bool VideoReady();                   // SDL video is up (EnsureVideo succeeded)
 void DestroyFromX(unsigned long xWindow);  // an X window of ours went away under us
 Window* FindByXWindow(unsigned long xWindow);
 void UpdateGeometryFromSdl(Window* window);
+// The frame around the client area for a style (classic metrics; AdjustWindowRectEx uses the same).
+RECT FrameOf(DWORD style, BOOL menu, DWORD exStyle);
+// Size and desktop rectangle of a foreign X11 window; false when the handle names none.
+bool ForeignGeometry(HWND handle, RECT* windowRect, int* width, int* height);
+void SetClientFromWindowRect(Window* window);
+void ApplyGeometry(Window* window);  // moves the SDL/X window to the window's rectangle
+void ShowNow(Window* window, bool show, bool activate);
 
 // ---- Coordinates ----
 // Offset from desktop coordinates to X screen coordinates (the primary monitor's X origin).
