@@ -537,6 +537,10 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
     if (plat::TakeThreadMessage(msg, window, first, last, take)) {
         return TRUE;
     }
+    // WM_QUIT is retrieved whatever the message range says.
+    if ((first || last) && plat::TakeThreadMessage(msg, window, WM_QUIT, WM_QUIT, take)) {
+        return TRUE;
+    }
     if (TakePaint(msg, window, first, last)) {
         return TRUE;
     }

@@ -8,6 +8,8 @@
 
 using namespace usertest;
 
+constexpr UINT kKeyRangeFirst = WM_KEYDOWN;
+
 namespace {
 
 class Messages : public ::testing::Test {
@@ -147,6 +149,9 @@ TEST_F(Messages, PostedMessagesKeepTheirOrderAndQuitEndsGetMessage) {
     EXPECT_EQ(msg.wParam, 7u);
     EXPECT_EQ(order, (std::vector<UINT>{0, 1, 2, 9}));
     EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(0x40FFFFF0), WM_APP, 0, 0));
+
+    PostQuitMessage(0);
+    EXPECT_EQ(GetMessageA(&msg, nullptr, kKeyRangeFirst, kKeyRangeFirst + 8), FALSE);  // any range
 }
 
 TEST_F(Messages, OtherThreadsPostToTheWindowsThreadAndKeepTheirOwnQueue) {
