@@ -390,6 +390,32 @@ TEST_F(Rendering, FrontBufferHoldsThePresentedImage) {
     shot->Release();
 }
 
+TEST_F(Rendering, LinesPointsAndWireframe) {
+    PlainStates();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    RhwVertex line[2] = {{2, 5, 0.5f, 1, 0xffff0000, 0, 0}, {12, 5, 0.5f, 1, 0xffff0000, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(RhwVertex)), D3D_OK);
+    RhwVertex points[2] = {{20, 3, 0.5f, 1, 0xff00ff00, 0, 0}, {25, 7, 0.5f, 1, 0xff00ff00, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(RhwVertex)), D3D_OK);
+    // A wireframe triangle draws its edges and leaves its inside.
+    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    RhwVertex tri[3] = {{4, 14, 0.5f, 1, 0xffffffff, 0, 0}, {28, 14, 0.5f, 1, 0xffffffff, 0, 0},
+                        {4, 30, 0.5f, 1, 0xffffffff, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(RhwVertex)), D3D_OK);
+    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    auto px = Read();
+    auto at = [&](int x, int y) { return px[size_t(y) * kSize + size_t(x)]; };
+    for (int x = 3; x < 11; ++x) EXPECT_EQ(at(x, 5), 0xffff0000u) << x;
+    EXPECT_EQ(at(6, 4), 0xff000000u);
+    EXPECT_EQ(at(6, 6), 0xff000000u);
+    EXPECT_EQ(at(20, 3), 0xff00ff00u);
+    EXPECT_EQ(at(25, 7), 0xff00ff00u);
+    EXPECT_EQ(at(21, 3), 0xff000000u);
+    EXPECT_EQ(at(12, 14), 0xffffffffu);  // top edge
+    EXPECT_EQ(at(4, 22), 0xffffffffu);   // left edge
+    EXPECT_EQ(at(9, 19), 0xff000000u);   // inside
+}
+
 TEST_F(Rendering, TransformedGeometryLandsOnPixelCentres) {
     // An orthographic projection of x, y in [-1, 1] onto the 32-pixel viewport: x = 0 is the left edge of
     // pixel 16 in GL terms but pixel 16's centre in Direct3D's, so a quad from 0 to 0.5 covers pixels 16..23.
