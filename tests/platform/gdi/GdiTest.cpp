@@ -285,7 +285,32 @@ TEST(Text, DrawTextCentresAndClipsToItsBox) {
     DeleteObject(font);
 }
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT && GetWindowLongPtrA(w, GWLP_USERDATA)) {
+        // Paints the whole client area; BeginPaint clips it to what was invalidated.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT all;
+        GetClientRect(w, &all);
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 250));
+        FillRect(dc, &all, blue);
+        DeleteObject(blue);
+        EndPaint(w, &ps);
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+uint32_t ScreenPixel(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0xFFFFFFFF;
+    XSync(d, False);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    uint32_t p = image ? static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0xFFFFFFFF;
+    if (image) XDestroyImage(image);
+    XCloseDisplay(d);
+    return p;
+}
 
 TEST(WindowDc, PaintingReachesTheWindow) {
     WNDCLASSA wc{};
@@ -321,6 +346,15 @@ TEST(WindowDc, PaintingReachesTheWindow) {
     EXPECT_NE(XGetPixel(image, 70, 50) & 0xFFFFFF, 0x00C800u);
     XDestroyImage(image);
     XCloseDisplay(d);
+
+    // WM_PAINT after InvalidateRect paints only the invalid part, and it shows.
+    SetWindowLongPtrA(w, GWLP_USERDATA, 1);
+    RECT invalid{60, 40, 100, 70};
+    InvalidateRect(w, &invalid, FALSE);
+    UpdateWindow(w);
+    Sleep(50);
+    EXPECT_EQ(ScreenPixel(40 + 70, 40 + 50), 0x0000FAu);
+    EXPECT_EQ(ScreenPixel(40 + 20, 40 + 20), 0x00C800u);  // outside the update area: unchanged
     DestroyWindow(w);
     UnregisterClassA("GdiTestWindow", nullptr);
 }
