@@ -333,6 +333,8 @@ public:
     void Release();
     UINT size() const { return size_; }
     const BYTE* data() const { return cpu_.data(); }
+    // Counts writable locks, so what is derived from the contents can be cached.
+    uint64_t version() const { return version_; }
 
 private:
     std::vector<BYTE> cpu_;
@@ -342,6 +344,7 @@ private:
     bool orphan_ = false;
     int locks_ = 0;
     bool allocated_ = false;
+    uint64_t version_ = 0;
 };
 
 class VertexBuffer final : public IDirect3DVertexBuffer9, public Resource, public RefCounted {
@@ -395,6 +398,9 @@ public:
     STDMETHOD(GetDesc)(D3DINDEXBUFFER_DESC* pDesc) override;
     BufferStore& store() { return store_; }
     D3DFORMAT format() const { return format_; }
+    // True when every index of [start, start + count) plus `base` names one of `vertices` vertices. The
+    // largest index of the whole buffer is kept per version, so a static buffer is scanned once.
+    bool IndicesWithin(UINT start, UINT count, int64_t base, int64_t vertices);
     ULONG PublicRefs() const override { return refs_; }
     void Bind() override { AddInternal(); }
     void Unbind() override { ReleaseInternal(); }
@@ -403,6 +409,8 @@ private:
     UINT length_;
     D3DFORMAT format_;
     BufferStore store_;
+    uint64_t maxVersion_ = ~0ull;
+    UINT maxIndex_ = 0;
 };
 
 class StateBlock final : public IDirect3DStateBlock9, public RefCounted {

@@ -1012,6 +1012,10 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     if (indexEnd > ib->store().size() || vertexEnd > int64_t(vb->store().size()) || stride < layout_.stride ||
         int64_t(state_.stream.offset) + (int64_t(baseVertex) + int64_t(minIndex)) * int64_t(stride) < 0)
         return D3DERR_INVALIDCALL;
+    // Indices past the vertex buffer would make GL read outside it.
+    const int64_t vertices = (int64_t(vb->store().size()) - int64_t(state_.stream.offset)) / int64_t(stride);
+    if (!ib->IndicesWithin(startIndex, VertexCountOf(type, primitiveCount), baseVertex, vertices))
+        return D3DERR_INVALIDCALL;
     if (coop_ == Coop::Lost) return D3D_OK;
     MakeCurrent();
     GLuint vname = vb->store().Flush(GL_ARRAY_BUFFER);

@@ -375,6 +375,7 @@ HRESULT BufferStore::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     if (size == 0) size = size_ - offset;
     ++locks_;
     if (!(flags & D3DLOCK_READONLY)) {
+        ++version_;
         // The CPU copy is kept through DISCARD (contents may be left as they were; managed buffers read back).
         if (flags & D3DLOCK_DISCARD) orphan_ = true;
         if (dirtyBegin_ == dirtyEnd_) {
@@ -458,6 +459,32 @@ HRESULT IndexBuffer::QueryInterface(REFIID riid, void** object) {
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     return store_.Lock(offset, size, data, flags);
+}
+
+bool IndexBuffer::IndicesWithin(UINT start, UINT count, int64_t base, int64_t vertices) {
+    const bool wide = format_ == D3DFMT_INDEX32;
+    auto index = [&](size_t i) {
+        if (wide) {
+            UINT v;
+            std::memcpy(&v, store_.data() + i * 4, 4);
+            return v;
+        }
+        WORD w;
+        std::memcpy(&w, store_.data() + i * 2, 2);
+        return UINT(w);
+    };
+    const size_t total = store_.size() / (wide ? 4 : 2);
+    if (maxVersion_ != store_.version()) {
+        maxIndex_ = 0;
+        for (size_t i = 0; i < total; ++i) maxIndex_ = std::max(maxIndex_, index(i));
+        maxVersion_ = store_.version();
+    }
+    if (base >= 0 && base + int64_t(maxIndex_) < vertices) return true;
+    for (size_t i = start; i < size_t(start) + count && i < total; ++i) {
+        int64_t v = base + int64_t(index(i));
+        if (v < 0 || v >= vertices) return false;
+    }
+    return true;
 }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* d) {

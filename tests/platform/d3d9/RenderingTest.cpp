@@ -307,6 +307,16 @@ TEST_F(Rendering, IndexedDrawWithBaseVertex) {
     auto px = Read();
     EXPECT_EQ(px[4 * kSize + 4], 0xff000000u);
     EXPECT_EQ(px[4 * kSize + 20], 0xff0000ffu);
+    // An index that names a vertex past the buffer is refused rather than read.
+    ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0);
+    idx[4] = 9;
+    ib->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), D3DERR_INVALIDCALL);  // 8 vertices
+    ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0);
+    idx[4] = 7;
+    ib->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), D3D_OK);
+
     device->SetStreamSource(0, nullptr, 0, 0);
     device->SetIndices(nullptr);
     vb->Release();
