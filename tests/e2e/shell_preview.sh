@@ -5,11 +5,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
 start_xvfb
 
-xev -geometry 320x240+100+100 -name orvparent >"$e2e_dir/xev.log" 2>&1 &
-xev_pid=$!
+# A plain client window as the host; it does not redirect its children's mapping.
+xmessage -geometry 320x240+100+100 -title orvparent "preview host" >/dev/null 2>&1 &
+host_pid=$!
 parent=""
 for _ in $(seq 50); do
-    parent=$(sed -n 's/^Outer window is \(0x[0-9a-f]*\),.*/\1/p' "$e2e_dir/xev.log")
+    parent=$(xdotool search --onlyvisible --name '^orvparent$' 2>/dev/null | head -1)
     [ -n "$parent" ] && break
     sleep 0.1
 done
@@ -17,9 +18,14 @@ if [ -z "$parent" ]; then
     fail "no parent window"
     finish
 fi
+sleep 0.5
 children_before=$(xwininfo -children -id "$parent" | sed -n 's/^ *\([0-9]*\) child.*/\1/p')
+before="$e2e_dir/host.png"
+screenshot "$before"
+host_colour=$(pixel "$before" 260 220)
+[ "$host_colour" != "0,0,0" ] || fail "the host window itself is black; nothing to tell the preview by"
 
-start_saver /p $((parent))
+start_saver /p "$parent"
 found=""
 for _ in $(seq 100); do
     children=$(xwininfo -children -id "$parent" | sed -n 's/^ *\([0-9]*\) child.*/\1/p')
@@ -39,13 +45,14 @@ done | tail -1)
 shot="$e2e_dir/preview.png"
 screenshot "$shot"
 colour=$(pixel "$shot" 260 220)
-[ "$colour" = "0,0,0" ] && pass "the preview draws inside its parent" || fail "preview centre: $colour"
+[ "$colour" = "0,0,0" ] && pass "the preview draws inside its parent" ||
+    fail "preview centre: $colour (the host alone shows $host_colour)"
 wait_saver_exit 1; [ "$exit_status" = running ] && pass "runs while its parent lives" || fail "ended early"
 xdotool mousemove 200 200 key a 2>/dev/null
 wait_saver_exit 1; [ "$exit_status" = running ] && pass "input does not end the preview" || fail "ended on input"
 
-kill "$xev_pid"
-wait "$xev_pid" 2>/dev/null
+kill "$host_pid"
+wait "$host_pid" 2>/dev/null
 wait_saver_exit 10; status=$exit_status
 [ "$status" = 0 ] && pass "ends when its parent window goes" || fail "after the parent went: $status"
 
