@@ -172,6 +172,21 @@ TEST_F(Messages, OtherThreadsPostToTheWindowsThreadAndKeepTheirOwnQueue) {
     EXPECT_EQ(Find(WM_APP + 2), nullptr);
 }
 
+TEST_F(Messages, CloseButtonClosesThroughSysCommandAndDestroys) {
+    // What SDL reports when the window manager's close button is pressed.
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(plat::SdlWindowOf(window));
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_DESTROY, window) != nullptr; }));
+    const Seen* command = Find(WM_SYSCOMMAND, window);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->wParam, static_cast<WPARAM>(SC_CLOSE));
+    EXPECT_LT(command, Find(WM_CLOSE, window));
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(Messages, SendMessageCallsTheProcedureAtOnce) {
     SendMessageA(window, WM_APP + 5, 1, 2);
     ASSERT_FALSE(Log().empty());
