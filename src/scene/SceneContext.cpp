@@ -17,3 +17,14 @@ ViewParameters SceneContext::View() const {
     view.farPlane = farPlane ? *farPlane : 0.0f;
     return view;
 }
+
+D3DXVECTOR3 SceneContext::Forward() const {
+    if (cameraAxes) return cameraAxes[1];
+    if (cameraMatrix) return D3DXVECTOR3(cameraMatrix->_31, cameraMatrix->_32, cameraMatrix->_33);
+    return D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+}
+
+float SceneContext::ActiveWarpRamp() const {
+    if (!warpActive || !*warpActive || !warpRamp) return 0.0f;
+    return *warpRamp;
+}

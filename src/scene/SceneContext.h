@@ -15,6 +15,8 @@ class SoundSource;
 class FlightPath;
 class MotionPath;
 class CurveController;
+class RenderStateManager;
+struct IDirect3DDevice9;
 struct IDirect3DTexture9;
 
 // The hooks of the subsystems that give entities their payloads. Every default does nothing and makes
@@ -46,6 +48,30 @@ public:
 
     // The texture of resource-texture slot 0..22, or null.
     virtual IDirect3DTexture9* ResourceTexture(int slot) { return nullptr; }
+    // The texture the wireframe markers put on stage 0 (they are flat-coloured, so none will do).
+    virtual IDirect3DTexture9* MarkerTexture() { return nullptr; }
+
+    // ---- Effect dispatch of the update pass and the render passes ----
+    // Whether the instance's Create has run (its state is "created").
+    virtual bool EffectCreated(const EffectInstance& instance) const { return false; }
+    virtual bool EffectHasUpdate(const EffectInstance& instance) const { return false; }
+    virtual bool EffectHasRender(const EffectInstance& instance) const { return false; }
+    // Clears the instance's updated and rendered flags.
+    virtual void ClearEffectFlags(EffectInstance& instance) {}
+    // Calls the Update callback of the owner's instance through the effect manager, then sets its updated
+    // flag.
+    virtual void UpdateEffect(Entity& owner) {}
+    // Calls the Render callback of the owner's instance through the effect manager, then sets its rendered
+    // flag.
+    virtual void RenderEffect(Entity& owner) {}
+
+    // ---- What a scene clear empties besides the scene ----
+    // Empties the controller set's list, or gives the set a new empty one when it has none.
+    virtual void ClearControllers() {}
+    // Deletes every particle set.
+    virtual void ClearParticleSets() {}
+    // Imports a mesh file into a new entity of the scene; null when there is no mesh library.
+    virtual Entity* ImportMesh(const char* fileName) { return nullptr; }
 };
 
 // The camera and projection values one frustum is built from, copied once per frame.
@@ -79,6 +105,20 @@ struct SceneContext {
     // The application's world pointer; the world is replaced at every scene load.
     World* const* world = nullptr;
 
+    // The shell's current device, the application's view matrix and camera axes (rows 3, 2, 1, 0 of the
+    // camera matrix: translation, forward, up, right) and its render-state manager.
+    IDirect3DDevice9* const* device = nullptr;
+    const D3DXMATRIX* viewMatrix = nullptr;
+    const D3DXVECTOR3* cameraAxes = nullptr;
+    RenderStateManager* const* renderStates = nullptr;
+    // The application's camera entity; a scene clear deletes every entity and sets it to null.
+    Entity** cameraEntity = nullptr;
+    // The shell's stop request, set by a failed entity drawing.
+    int* quitRequested = nullptr;
+    // The constellation warp: active flag and ramp (0..1).
+    const int* warpActive = nullptr;
+    const float* warpRamp = nullptr;
+
     // The scene's entity lists (pointers only; the scene owns the entities).
     SceneEntityList* effects = nullptr;
     SceneEntityList* collidable = nullptr;
@@ -90,4 +130,10 @@ struct SceneContext {
     // The view values of this moment; absent fields read as zero.
     ViewParameters View() const;
     World* CurrentWorld() const { return world ? *world : nullptr; }
+    IDirect3DDevice9* CurrentDevice() const { return device ? *device : nullptr; }
+    Entity* CameraEntity() const { return cameraEntity ? *cameraEntity : nullptr; }
+    // The view direction: the forward row of the camera axes, else row 2 of the camera matrix.
+    D3DXVECTOR3 Forward() const;
+    // The constellation warp's ramp while the warp is active, else 0.
+    float ActiveWarpRamp() const;
 };
