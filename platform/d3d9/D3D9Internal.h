@@ -34,6 +34,7 @@ FormatInfo DescribeFormat(D3DFORMAT format);
 bool IsTextureFormat(D3DFORMAT format);
 bool IsRenderTargetFormat(D3DFORMAT format);
 bool IsDepthFormat(D3DFORMAT format);
+GLenum RenderTargetInternalFormat(D3DFORMAT format);
 // Pixel conversion between a Direct3D format and 8-bit A, R, G, B (as a D3DCOLOR).
 D3DCOLOR ReadPixel(D3DFORMAT format, const BYTE* pixel);
 void WritePixel(D3DFORMAT format, BYTE* pixel, D3DCOLOR colour);
@@ -241,6 +242,12 @@ public:
     INT pitch() const { return INT(width_ * DescribeFormat(format_).bytesPerPixel); }
     bool AllocateGpu();
     void SetLockable(bool lockable) { lockable_ = lockable; }
+    // Exchanges the GL image of a surface with `other` (the back buffer's flip with the front buffer).
+    GLuint ExchangeTexture(GLuint other) {
+        GLuint old = texture_;
+        texture_ = other;
+        return old;
+    }
     // External references of an implicit surface (back buffer, automatic depth) block Reset.
     bool HeldOutside() const { return refs_ > 0; }
     bool IsImplicit() const { return kind_ == Kind::BackBuffer || kind_ == Kind::AutoDepth; }

@@ -193,8 +193,9 @@ HRESULT Device::CreateSwapChainObjects() {
     glGenTextures(1, &frontTexture_);
     glBindTexture(GL_TEXTURE_2D, frontTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, GLsizei(pp_.BackBufferWidth), GLsizei(pp_.BackBufferHeight), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    // Same storage as the back buffer, so a discarding present can exchange the two.
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(RenderTargetInternalFormat(pp_.BackBufferFormat)),
+                 GLsizei(pp_.BackBufferWidth), GLsizei(pp_.BackBufferHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     gl_.textures[0] = 0;
     frontWidth_ = pp_.BackBufferWidth;
@@ -321,7 +322,21 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) 
     UpdateCoop();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     if (plat::SdlWindowOf(window_) != sdlWindow_) return D3DERR_INVALIDCALL;  // the window is gone
-    CopyToFront();
+    if (pp_.SwapEffect == D3DSWAPEFFECT_COPY) {
+        CopyToFront();  // the back buffer keeps its image
+    } else {
+        // Discard and flip leave the back buffer undefined: the presented image becomes the front buffer.
+        MakeCurrent();
+        frontTexture_ = backBuffer_->ExchangeTexture(frontTexture_);
+        boundFbColor_ = 0;
+        targetsDirty_ = true;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture_, 0);
+        glDisable(GL_SCISSOR_TEST);
+        gl_.scissor = false;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.colorMask = 0xf;
+    }
     presentedOnce_ = true;
     // The back buffer is stored top row first; the window's framebuffer has its first row at the bottom.
     int dw = 0, dh = 0;

@@ -23,6 +23,8 @@ HRESULT QueryAs(T* self, REFIID riid, void** object, std::initializer_list<const
     return E_NOINTERFACE;
 }
 
+}  // namespace
+
 // GL storage of a colour render target in `format`; destination alpha reads 1 where the format has none.
 GLenum RenderTargetInternalFormat(D3DFORMAT format) {
     switch (format) {
@@ -34,6 +36,8 @@ GLenum RenderTargetInternalFormat(D3DFORMAT format) {
     default: return GL_RGBA8;
     }
 }
+
+namespace {
 
 GLenum DepthInternalFormat(D3DFORMAT format) {
     switch (format) {
