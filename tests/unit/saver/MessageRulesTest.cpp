@@ -134,4 +134,21 @@ TEST_F(MessageRules, FullScreenHidesTheCursor) {
     EXPECT_EQ(shell.HandleMessage(nullptr, WM_SETCURSOR, 0, 0), 1);
 }
 
+TEST_F(MessageRules, ScreenDeviceWindowsAreNotErasedOutsideAPasswordCheck) {
+    ShellProbe shell;
+    shell.mode = ModeFullScreen;
+    HWND deviceWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5151));
+    HWND otherWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5252));
+    shell.adapters[0] = new AdapterRecord();
+    shell.adapters[0]->window = deviceWindow;
+    shell.adapterCount = 1;
+    shell.screens[0].adapterIndex = 0;
+    shell.screenCount = 1;
+    EXPECT_EQ(shell.HandleMessage(deviceWindow, WM_ERASEBKGND, 0, 0), 1);
+    EXPECT_NE(shell.HandleMessage(otherWindow, WM_ERASEBKGND, 0, 0), 1);
+    shell.checkingPassword = 1;
+    EXPECT_NE(shell.HandleMessage(deviceWindow, WM_ERASEBKGND, 0, 0), 1);
+    shell.screenCount = 0;
+}
+
 }  // namespace
