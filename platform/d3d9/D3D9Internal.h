@@ -69,6 +69,8 @@ constexpr int kSamplerStates = 14;
 // Transform slots: 0 world, 1 view, 2 projection, 3..10 texture 0..7.
 constexpr int kTransforms = 11;
 int TransformSlot(D3DTRANSFORMSTATETYPE state);
+// a × b in Direct3D's row-vector convention (a applies first).
+D3DMATRIX MultiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b);
 
 class Resource;
 class BaseTexture;

@@ -9,6 +9,19 @@
 
 namespace d3d9gl {
 
+// Groups of device state a draw must send to GL again.
+enum DirtyBits : DWORD {
+    kDirtyBlend = 1u << 0,
+    kDirtyDepth = 1u << 1,
+    kDirtyRaster = 1u << 2,
+    kDirtyStencil = 1u << 3,
+    kDirtyViewport = 1u << 4,
+    kDirtyTransform = 1u << 5,
+    kDirtyUniforms = 1u << 6,
+    kDirtyProgram = 1u << 7,
+    kDirtyTextures = 1u << 8,
+};
+
 class Device final : public IDirect3DDevice9, public RefCounted {
 public:
     Device(Direct3D9* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior);
