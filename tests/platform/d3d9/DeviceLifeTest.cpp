@@ -172,6 +172,22 @@ TEST_F(DeviceLife, ResetRefusedWhileDefaultPoolResourcesOrStateBlocksLive) {
     UINT off, stride;
     device->GetStreamSource(0, &stream, &off, &stride);
     EXPECT_EQ(stream, nullptr);
+    // A reset to another size gives a back buffer and a viewport of that size.
+    p = pp;
+    p.BackBufferWidth = 16;
+    p.BackBufferHeight = 8;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    IDirect3DSurface9* bb = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    D3DSURFACE_DESC d;
+    bb->GetDesc(&d);
+    EXPECT_EQ(d.Width, 16u);
+    EXPECT_EQ(d.Height, 8u);
+    bb->Release();
+    D3DVIEWPORT9 vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 16u);
+    EXPECT_EQ(vp.Height, 8u);
     managed->Release();  // managed resources survive a reset
     device->BeginScene();
 }

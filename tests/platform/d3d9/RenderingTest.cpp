@@ -400,6 +400,79 @@ TEST_F(Rendering, FrontBufferHoldsThePresentedImage) {
     shot->Release();
 }
 
+TEST_F(Rendering, MipFilterNoneSamplesTheTopLevel) {
+    PlainStates();
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+    ASSERT_EQ(tex->GetLevelCount(), 3u);
+    const D3DCOLOR levelColour[3] = {0xffff0000, 0xff00ff00, 0xff0000ff};
+    for (UINT level = 0; level < 3; ++level) {
+        D3DSURFACE_DESC d;
+        tex->GetLevelDesc(level, &d);
+        EXPECT_EQ(d.Width, 4u >> level);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(level, &lr, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < d.Height; ++y)
+            for (UINT x = 0; x < d.Width; ++x)
+                std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &levelColour[level], 4);
+        tex->UnlockRect(level);
+    }
+    device->SetTexture(0, tex);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    struct {
+        DWORD mip;
+        D3DCOLOR expected;
+    } cases[] = {{D3DTEXF_NONE, 0xffff0000}, {D3DTEXF_POINT, 0xff0000ff}};
+    for (const auto& c : cases) {
+        device->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mip);
+        Quad(0, 0, 1, 1, 0xffffffff);  // the whole 4 × 4 texture on one pixel: level 2 by size
+        EXPECT_EQ(Pixel(0, 0), c.expected) << "mip filter " << c.mip;
+    }
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+TEST_F(Rendering, SixteenBitTextureFormatsSample) {
+    PlainStates();
+    struct {
+        D3DFORMAT format;
+        WORD texel;
+        D3DCOLOR expected;
+    } cases[] = {{D3DFMT_A4R4G4B4, 0x8fff, 0x88ffffff},  // the font's white with alpha 8
+                 {D3DFMT_R5G6B5, 0xf800, 0xffff0000},
+                 {D3DFMT_X1R5G5B5, 0x03e0, 0xff00ff00},
+                 {D3DFMT_A1R5G5B5, 0x001f, 0x000000ff}};
+    IDirect3DTexture9* rtTex = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rtTex,
+                                    nullptr),
+              D3D_OK);
+    IDirect3DSurface9* rt = nullptr;
+    rtTex->GetSurfaceLevel(0, &rt);
+    IDirect3DSurface9* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    device->SetRenderTarget(0, rt);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    for (const auto& c : cases) {
+        IDirect3DTexture9* tex = nullptr;
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+        D3DLOCKED_RECT lr;
+        tex->LockRect(0, &lr, nullptr, 0);
+        std::memcpy(lr.pBits, &c.texel, 2);
+        tex->UnlockRect(0);
+        device->SetTexture(0, tex);
+        Quad(0, 0, 4, 4, 0xffffffff);
+        EXPECT_EQ(Read(rt)[0], c.expected) << c.format;
+        device->SetTexture(0, nullptr);
+        tex->Release();
+    }
+    device->SetRenderTarget(0, back);
+    back->Release();
+    rt->Release();
+    rtTex->Release();
+}
+
 TEST_F(Rendering, LinesPointsAndWireframe) {
     PlainStates();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
