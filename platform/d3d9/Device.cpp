@@ -673,8 +673,9 @@ void Device::FillSurfaceRgba(Surface* s, const RECT& r, D3DCOLOR color) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const float alpha = DescribeFormat(s->format()).hasAlpha ? float(color >> 24) / 255.f : 1.f;
     glClearColor(float((color >> 16) & 255) / 255.f, float((color >> 8) & 255) / 255.f, float(color & 255) / 255.f,
-                 float(color >> 24) / 255.f);
+                 alpha);
     glClear(GL_COLOR_BUFFER_BIT);
     gl_.valid = false;
 }

@@ -147,6 +147,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (flags & D3DCLEAR_TARGET) {
         float c[4];
         ColorToVec(color, c);
+        // A target without alpha keeps an alpha of one, which destination-alpha blending reads.
+        if (renderTarget_ && !DescribeFormat(renderTarget_->format()).hasAlpha) c[3] = 1.f;
         glClearColor(c[0], c[1], c[2], c[3]);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl_.colorMask = 0xf;
