@@ -320,13 +320,13 @@ HRESULT EntityRenderer::Draw(Entity* entity, int wireframe, int slot, float alph
 
 void EntityRenderer::PrepareSurface(Entity* entity, EntitySurface* surface, int wireframe, float alpha) {
     if (wireframe) {
-        float r = 1.0f, g = 1.0f, b = 0.0f;  // yellow
+        D3DXVECTOR3 colour(1.0f, 1.0f, 0.0f);  // yellow
         if (owner_ && entity == owner_->lastImported) {
-            r = 1.0f, g = 0.0f, b = 1.0f;  // magenta
+            colour = D3DXVECTOR3(1.0f, 0.0f, 1.0f);  // magenta
         } else if (entity->markerFlag) {
-            r = 0.0f, g = 1.0f, b = 0.0f;  // green
+            colour = D3DXVECTOR3(0.0f, 1.0f, 0.0f);  // green
         }
-        InitMaterial(*scratchMaterial, r, g, b, alpha);
+        InitMaterial(*scratchMaterial, colour.x, colour.y, colour.z, alpha);
         device->SetMaterial(scratchMaterial);
         device->SetRenderState(D3DRS_LIGHTING, TRUE);
         device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
@@ -424,13 +424,13 @@ HRESULT EntityRenderer::DrawNonMesh(Entity* entity, int slot, float alpha) {
         SetRow3(model, Row3(model) + SlotOffset(slot));
     }
 
-    float r = 0.0f, g = 1.0f, b = 1.0f;  // cyan: anchors and cameras
+    D3DXVECTOR3 colour(0.0f, 1.0f, 1.0f);  // cyan: anchors and cameras
     if (entity->markerFlag) {
-        r = 1.0f, g = 0.0f, b = 0.0f;
+        colour = D3DXVECTOR3(1.0f, 0.0f, 0.0f);  // red
     } else if (entity->kind == EntityKind::Sound) {
-        r = 0.0f, g = 0.0f, b = 1.0f;
+        colour = D3DXVECTOR3(0.0f, 0.0f, 1.0f);  // blue
     }
-    InitMaterial(*scratchMaterial, r, g, b, alpha);
+    InitMaterial(*scratchMaterial, colour.x, colour.y, colour.z, alpha);
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetMaterial(scratchMaterial);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
