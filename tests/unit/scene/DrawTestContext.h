@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "base/RenderStateManager.h"
@@ -66,11 +68,17 @@ public:
     }
     void ClearControllers() override { ++controllerClears; }
     void ClearParticleSets() override { ++particleClears; }
+    Entity* ImportMesh(const char* fileName) override {
+        imports.push_back(fileName);
+        return importMesh ? importMesh() : nullptr;
+    }
 
     std::deque<FakeEffect> fakes;  // stable addresses
     std::vector<IDirect3DTexture9*> textures;
     IDirect3DTexture9* markerTexture = nullptr;
     std::vector<Entity*> updateOrder;
+    std::vector<std::string> imports;
+    std::function<Entity*()> importMesh;
     int deleted = 0;
     int controllerClears = 0;
     int particleClears = 0;

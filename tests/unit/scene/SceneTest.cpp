@@ -304,6 +304,28 @@ TEST_F(SceneTest, ClearDeletesEveryEntityWithoutSkippingAndForgetsTheCameraEntit
     EXPECT_EQ(t.services.particleClears, 6);
 }
 
+TEST_F(SceneTest, ClearWithTheFlagMakesTheImportedCameraTheCameraEntity) {
+    t.cameraPosition = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    D3DXMatrixRotationY(&t.cameraMatrix, 0.5f);
+    Add(EntityKind::Mesh, "old");
+    t.services.importMesh = [this] { return Add(EntityKind::Camera, "cam"); };
+    scene->Clear(1);
+    EXPECT_EQ(t.services.imports, (std::vector<std::string>{"cam_vb.x"}));
+    ASSERT_EQ(scene->all.count, 1);
+    ASSERT_NE(t.cameraEntity, nullptr);
+    EXPECT_STREQ(t.cameraEntity->name, "cam");
+    EXPECT_EQ(t.cameraEntity->hidden, 1);
+    EXPECT_EQ(t.cameraEntity->Position(), D3DXVECTOR3(-1.0f, -2.0f, -3.0f));
+    EXPECT_FLOAT_EQ(t.cameraEntity->placement._11, t.cameraMatrix._11);
+    EXPECT_EQ(scene->entityCount, 1);
+
+    // Without a mesh library nothing is imported and there is no camera entity.
+    t.services.importMesh = nullptr;
+    scene->Clear(1);
+    EXPECT_EQ(scene->all.count, 0);
+    EXPECT_EQ(t.cameraEntity, nullptr);
+}
+
 TEST_F(SceneTest, SceneListsAreTheContextsWhileTheSceneLives) {
     EXPECT_EQ(t.context.effects, &scene->effects);
     EXPECT_EQ(t.context.dynamic, &scene->dynamic);
