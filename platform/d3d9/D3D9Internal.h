@@ -130,6 +130,10 @@ SDL_Window* RootWindow();
 // Context tracking so devices switch only when needed.
 void* CurrentContext();
 void SetCurrent(SDL_Window* window, void* context);
+// Counts deletions of GL textures and buffers: their names can come back for new objects, so a device must
+// forget which names it believes bound when this changes.
+uint64_t DeletionCount();
+void NoteDeletion();
 }  // namespace share
 
 // ---- Reference counting shared by every object ----

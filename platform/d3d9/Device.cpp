@@ -221,6 +221,7 @@ void Device::DestroySwapChainObjects() {
     if (frontTexture_ && context_) {
         MakeCurrent();
         glDeleteTextures(1, &frontTexture_);
+        share::NoteDeletion();
     }
     frontTexture_ = 0;
     delete backBuffer_;

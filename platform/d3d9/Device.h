@@ -208,6 +208,7 @@ private:
     // Binds the render target and depth surface in the device's framebuffer.
     void BindTargets();
     bool PrepareDraw(const FvfLayout& layout);
+    void SyncDeletions();
     void ApplyGlState();
     void SetupVertexArrays(const FvfLayout& layout, const BYTE* base, GLuint buffer);
     HRESULT DrawCommon(D3DPRIMITIVETYPE type, UINT primitiveCount, const FvfLayout& layout, const BYTE* vertexBase,
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<ProgramCache> programs_;
     DWORD dirty_ = ~0u;
     uint64_t uniformSerial_ = 1;
+    uint64_t deletionsSeen_ = 0;
     PipelineKey key_;
     Program* program_ = nullptr;
     DWORD layoutFvf_ = ~0u;

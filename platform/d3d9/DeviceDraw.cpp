@@ -140,6 +140,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     }
     if (count && !rects) return D3DERR_INVALIDCALL;
     if (coop_ == Coop::Lost) return D3D_OK;
+    SyncDeletions();
     BindTargets();
     const D3DVIEWPORT9& vp = state_.viewport;
     D3DRECT whole = {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
@@ -294,7 +295,18 @@ void Device::ApplyGlState() {
     gl_.valid = true;
 }
 
+void Device::SyncDeletions() {
+    if (deletionsSeen_ == share::DeletionCount()) return;
+    // A deleted object's name may now name another one: bind and attach everything afresh.
+    deletionsSeen_ = share::DeletionCount();
+    for (GLuint& t : gl_.textures) t = 0;
+    gl_.arrayBuffer = gl_.elementBuffer = 0;
+    boundFbColor_ = boundFbDepth_ = 0;
+    targetsDirty_ = true;
+}
+
 bool Device::PrepareDraw(const FvfLayout& layout) {
+    SyncDeletions();
     if (targetsDirty_) BindTargets();
     else MakeCurrent();
     bool bound[kMaxStages];

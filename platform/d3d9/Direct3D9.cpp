@@ -64,6 +64,13 @@ bool MakeAnyCurrent() {
     return true;
 }
 
+namespace {
+uint64_t g_deletions = 0;
+}  // namespace
+
+uint64_t DeletionCount() { return g_deletions; }
+void NoteDeletion() { ++g_deletions; }
+
 void* RootContext() { return g_rootContext; }
 SDL_Window* RootWindow() { return g_rootWindow; }
 void* CurrentContext() { return g_currentContext; }

@@ -135,6 +135,7 @@ Surface::~Surface() {
         device_->MakeCurrent();
         if (texture_) glDeleteTextures(1, &texture_);
         if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
+        share::NoteDeletion();
     }
 }
 
@@ -272,6 +273,7 @@ Texture::~Texture() {
     if (texture_) {
         device_->MakeCurrent();
         glDeleteTextures(1, &texture_);
+        share::NoteDeletion();
     }
 }
 
@@ -416,7 +418,10 @@ GLuint BufferStore::Flush(GLenum target) {
 }
 
 void BufferStore::Release() {
-    if (buffer_ && share::MakeAnyCurrent()) glDeleteBuffers(1, &buffer_);
+    if (buffer_ && share::MakeAnyCurrent()) {
+        glDeleteBuffers(1, &buffer_);
+        share::NoteDeletion();
+    }
     buffer_ = 0;
 }
 

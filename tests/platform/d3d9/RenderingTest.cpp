@@ -473,6 +473,35 @@ TEST_F(Rendering, SixteenBitTextureFormatsSample) {
     rtTex->Release();
 }
 
+TEST_F(Rendering, ATextureMadeAfterAnotherWentIsTheOneDrawn) {
+    PlainStates();
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    // GL hands out the names of deleted objects again; the device must not take the new one for the old.
+    for (D3DCOLOR colour : {0xffff0000u, 0xff00ff00u, 0xff0000ffu}) {
+        IDirect3DTexture9* tex = MakeTexture(1, 1, {colour});
+        device->SetTexture(0, tex);
+        Quad(0, 0, 4, 4, 0xffffffff);
+        EXPECT_EQ(Pixel(1, 1), colour);
+        device->SetTexture(0, nullptr);
+        tex->Release();
+        IDirect3DVertexBuffer9* vb = nullptr;
+        device->CreateVertexBuffer(4 * sizeof(RhwVertex), 0, kRhwFvf, D3DPOOL_MANAGED, &vb, nullptr);
+        RhwVertex* v = nullptr;
+        vb->Lock(0, 0, reinterpret_cast<void**>(&v), 0);
+        RhwVertex q[4] = {{3.5f, -0.5f, 0.5f, 1, colour, 0, 0}, {7.5f, -0.5f, 0.5f, 1, colour, 0, 0},
+                          {3.5f, 3.5f, 0.5f, 1, colour, 0, 0}, {7.5f, 3.5f, 0.5f, 1, colour, 0, 0}};
+        std::memcpy(v, q, sizeof q);
+        vb->Unlock();
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device->SetStreamSource(0, vb, 0, sizeof(RhwVertex));
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        EXPECT_EQ(Pixel(5, 1), colour);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        vb->Release();
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    }
+}
+
 TEST_F(Rendering, LinesPointsAndWireframe) {
     PlainStates();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
