@@ -187,3 +187,10 @@ void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 #define lstrcpyn lstrcpynA
 #define lstrcat lstrcatA
 #define OutputDebugString OutputDebugStringA
+
+// The C runtime's date and time strings (the Windows C runtime declares them in time.h): "MM/DD/YY" and
+// "HH:MM:SS" in local time, into a buffer of at least 9 characters.
+extern "C" {
+char* _strdate(char* buffer);
+char* _strtime(char* buffer);
+}
