@@ -1,6 +1,17 @@
 #include "app/SaverApp.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
+#include <new>
+
+#include "base/TextureFont.h"
+#include "scene/Entity.h"
+#include "scene/FogStates.h"
+#include "scene/Frustum.h"
+#include "scene/RenderTargets.h"
+#include "scene/Scene.h"
+#include "scene/World.h"
 
 SaverApp* theApp = nullptr;
 
@@ -8,30 +19,372 @@ namespace {
 
 // String-table resource of the window and message-box title.
 constexpr UINT WindowTitleString = 1;
+// The scene drawing (counted from 0 over every screen device) that loads the built-in scene.
+constexpr int SceneLoadDrawing = 5;
+
+template <class T>
+void DeleteObject(T*& object) {
+    delete object;
+    object = nullptr;
+}
+
+// Walks a scene list from its head without moving its cursor; bounded by the count, as an empty list keeps a
+// node.
+template <class Visit>
+void ForEachEntity(const CursorList& list, Visit&& visit) {
+    const CursorListNode* node = list.head;
+    for (int i = 0; i < list.count && node != nullptr; ++i, node = node->next) {
+        if (node->item != nullptr) {
+            visit(static_cast<Entity*>(node->item));
+        }
+    }
+}
 
 }  // namespace
 
-SaverApp::SaverApp() {
+IDirect3DTexture9* SaverAppServices::ResourceTexture(int slot) {
+    if (app_.builtinTextures == nullptr || slot < 0 || slot >= kBuiltinTextureCount) {
+        return nullptr;
+    }
+    const ::ResourceTexture* holder = app_.builtinTextures[slot];
+    return holder != nullptr ? holder->texture : nullptr;
+}
+
+SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
+    // The embedded members come next in this order: the spare buffer, the collision system and the
+    // particle-set table before the math helper, the constellation tracker after it.
     theApp = this;
     std::srand(0);
     lstrcpynA(registryKeyPath, "Software\\QEL\\ORVANEL", sizeof(registryKeyPath));
     LoadStringA(GetModuleHandleA(nullptr), WindowTitleString, windowTitle, sizeof(windowTitle));
+    InitCommonControls();
     useDepthBuffer = 1;
+
+    // One font object per screen device, so each device has its own glyph texture and buffers.
+    for (UnitObjects& unit : units) {
+        unit.font = new (std::nothrow) TextureFont("Arial", 10, 0);
+    }
+    D3DXMatrixIdentity(&viewMatrix);
+    D3DXMatrixIdentity(&projectionMatrix);
+    D3DXMatrixIdentity(&worldMatrix);
+    D3DXMatrixIdentity(&cameraFrame);
+    D3DXMatrixIdentity(&cameraMatrix);
+    // The states of the one fog object go to whichever screen device is current.
+    fog = new (std::nothrow) FogStates(&device);
+    // The pick result and the scene reader are made here when their subsystems arrive.
+    ResetView();
+
+    sceneContext.cameraPosition = &cameraPosition;
+    sceneContext.cameraMatrix = &cameraMatrix;
+    sceneContext.orthographic = &orthographic;
+    sceneContext.zoom = &zoom;
+    sceneContext.aspect = &aspect;
+    sceneContext.fieldOfViewInUse = &fieldOfViewInUse;
+    sceneContext.nearPlane = &nearPlane;
+    sceneContext.farPlane = &farPlane;
+    sceneContext.backBufferWidth = &backBufferDesc.Width;
+    sceneContext.backBufferHeight = &backBufferDesc.Height;
+    sceneContext.world = &world;
+    sceneContext.device = &device;
+    sceneContext.viewMatrix = &viewMatrix;
+    sceneContext.cameraAxes = cameraAxes;
+    sceneContext.renderStates = &renderStates;
+    sceneContext.cameraEntity = &cameraEntity;
+    sceneContext.quitRequested = &quitRequested;
+    // The warp fields follow the constellation tracker; the scene sets its own lists.
+    sceneContext.services = &sceneServices;
+
+    OnScreenSelected(0);
 }
 
 SaverApp::~SaverApp() {
+    for (UnitObjects& unit : units) {
+        DeleteObject(unit.font);
+    }
+    font = nullptr;
+    DeleteObject(fog);
+    // The pick result and the scene reader are deleted here.
     if (theApp == this) {
         theApp = nullptr;
     }
 }
 
-HRESULT SaverApp::RunScreenFrame() {
+void SaverApp::ResetView() {
+    orthographic = 0;
+    zoom = 11.55f;
+    cameraPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXMatrixIdentity(&cameraMatrix);
+}
+
+HRESULT SaverApp::OnScreenSelected(unsigned unit) {
+    currentUnit = unit < MaxScreenRecords ? unit : 0;
+    UnitObjects& objects = units[currentUnit];
+    font = objects.font;
+    stateBlocks = objects.stateBlocks;
+    builtinTextures = objects.builtinTextures;
+    renderTargets = objects.renderTargets;
+    // The scene's renderer draws on the device it holds; the one scene draws on every screen device.
+    if (scene != nullptr) {
+        scene->renderer.device = device;
+    }
+    return S_OK;
+}
+
+// The scene objects are made by the first device-created call and shared by every screen device; the
+// device resources are made for each device.
+HRESULT SaverApp::OnDeviceCreated() {
     if (device == nullptr) {
         return S_OK;
     }
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-    if (SUCCEEDED(device->BeginScene())) {
-        device->EndScene();
+    UnitObjects& objects = units[currentUnit];
+    if (objects.font != nullptr) {
+        objects.font->BuildGlyphTexture(device);
     }
+    screenQuad.SetDevice(device);
+    if (renderStates == nullptr) {
+        renderStates = new (std::nothrow) RenderStateManager(&device);
+    }
+    // The autopilot and the editor pages are made here; then the scene reader lists the texture files.
+    LoadBuiltinTextures();
+    const bool newScene = scene == nullptr;
+    if (newScene) {
+        scene = new (std::nothrow) Scene(&sceneContext);
+    }
+    // The button strip and the list screen are made here.
+    DeleteObject(objects.renderTargets);
+    objects.renderTargets = new (std::nothrow) RenderTargets(device);
+    renderTargets = objects.renderTargets;
+    if (spareFrustum == nullptr) {
+        spareFrustum = new (std::nothrow) Frustum();
+    }
+    if (world == nullptr) {
+        world = new (std::nothrow) World(&sceneContext);
+    }
+    // The scene catalogue, the effect manager and the controller set are made here.
+    if (fog != nullptr) {
+        fog->AttachDevice(device);
+    }
+    if (newScene && scene != nullptr) {
+        cameraEntity = new (std::nothrow) Entity(EntityKind::Camera, &sceneContext);
+        if (cameraEntity != nullptr) {
+            cameraEntity->hidden = 1;
+            cameraEntity->placement = cameraMatrix;
+            scene->AddEntity(cameraEntity);
+        }
+    }
+    OnScreenSelected(currentUnit);
+    ++createdUnits_;
     return S_OK;
+}
+
+// A failure of the render targets is passed on, so the framework records and shows it; the other steps
+// leave what they could not make null.
+HRESULT SaverApp::OnDeviceRestored() {
+    if (device == nullptr) {
+        return S_OK;
+    }
+    UnitObjects& objects = units[currentUnit];
+    RecordStateBlocks();
+    if (objects.font != nullptr) {
+        objects.font->CreateDeviceResources();
+    }
+    // The scene's own device objects (the markers' buffer) live on one screen device.
+    if (scene != nullptr && sceneDeviceUnit_ < 0) {
+        scene->CreateMarkerBuffer();
+        sceneDeviceUnit_ = static_cast<int>(currentUnit);
+    }
+    // The particle sets', the effect manager's and the button strip's device objects are made here.
+    if (objects.renderTargets != nullptr) {
+        const HRESULT hr = objects.renderTargets->Restore();
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    // Outside the preview the input devices are made here on the main window, when there are none.
+    InitMaterial(material, 1.0f, 1.0f, 1.0f, 1.0f);
+    device->SetMaterial(&material);
+    device->SetFVF(D3DFVF_XYZ);
+    device->SetTransform(D3DTS_VIEW, &viewMatrix);
+    D3DXMatrixIdentity(&worldMatrix);
+    D3DXMatrixIdentity(&cameraFrame);
+    device->SetTransform(D3DTS_WORLD, &worldMatrix);
+    return S_OK;
+}
+
+HRESULT SaverApp::OnDeviceLost() {
+    UnitObjects& objects = units[currentUnit];
+    if (objects.font != nullptr) {
+        objects.font->ReleaseDeviceResources();
+    }
+    if (scene != nullptr && sceneDeviceUnit_ == static_cast<int>(currentUnit)) {
+        scene->ReleaseMarkerBuffer();
+        sceneDeviceUnit_ = -1;
+    }
+    // The particle sets', the button strip's and the effect manager's device objects are released here.
+    if (objects.renderTargets != nullptr) {
+        objects.renderTargets->Invalidate();
+    }
+    ReleaseStateBlocks();
+    // The input devices are deleted here, so keys held across a reset read as newly pressed.
+    return S_OK;
+}
+
+// The entities go before the effect manager and the scene catalogue: their destructors release effects and
+// sound sources through them.
+HRESULT SaverApp::OnDeviceDestroyed() {
+    UnitObjects& objects = units[currentUnit];
+    for (ResourceTexture*& holder : objects.builtinTextures) {
+        if (holder != nullptr) {
+            holder->ReleaseTexture();
+            DeleteObject(holder);
+        }
+    }
+    const bool lastUnit = createdUnits_ <= 1;
+    if (lastUnit) {
+        DeleteObject(scene);
+        sceneDeviceUnit_ = -1;
+        cameraEntity = nullptr;
+        // The effect manager and the scene catalogue are deleted here.
+        DeleteObject(world);
+        DeleteObject(spareFrustum);
+    }
+    // Whatever a failed restore left behind goes with the device.
+    DeleteUnitObjects(objects);
+    if (lastUnit) {
+        // The list screen, the button strip, the controller set, the editor pages and the autopilot are
+        // deleted here.
+        DeleteObject(renderStates);
+    }
+    if (createdUnits_ > 0) {
+        --createdUnits_;
+    }
+    OnScreenSelected(currentUnit);
+    return S_OK;
+}
+
+void SaverApp::DeleteUnitObjects(UnitObjects& objects) {
+    DeleteObject(objects.renderTargets);
+    ReleaseAppStateBlocks(objects.stateBlocks);
+    if (objects.font != nullptr) {
+        objects.font->Release();
+    }
+    if (scene != nullptr && sceneDeviceUnit_ == static_cast<int>(&objects - units)) {
+        scene->ReleaseMarkerBuffer();
+        sceneDeviceUnit_ = -1;
+    }
+}
+
+HRESULT SaverApp::TextureFromResource(int resourceId, IDirect3DTexture9** texture) {
+    return LoadResourceTexture(device, resourceId, texture);
+}
+
+void SaverApp::LoadBuiltinTextures() {
+    ResourceTexture** slots = units[currentUnit].builtinTextures;
+    for (int slot = 0; slot < kBuiltinTextureCount; ++slot) {
+        if (slots[slot] != nullptr) {
+            slots[slot]->ReleaseTexture();
+            DeleteObject(slots[slot]);
+        }
+        slots[slot] = new (std::nothrow) ResourceTexture(kBuiltinTextureResources[slot], device);
+    }
+}
+
+// The simulation (frame step, collisions, animation and the effects' update) advances once per pass, in the
+// pass's first frame; every screen device then culls and draws the same state. Culling is the device's view,
+// and the render passes consume the queues it fills, so it runs for every drawing.
+HRESULT SaverApp::RunScreenFrame() {
+    const bool newPass = currentUnit <= lastFrameUnit_;
+    lastFrameUnit_ = currentUnit;
+    if (newPass) {
+        StepFrame();
+        // The collision update runs here.
+        AnimateEntities();
+        if (scene != nullptr) {
+            scene->UpdateEffects();
+        }
+    }
+    if (world != nullptr) {
+        world->Cull();
+    }
+    DrawScene();
+    return S_OK;
+}
+
+void SaverApp::AnimateEntities() {
+    if (scene == nullptr) {
+        return;
+    }
+    ForEachEntity(scene->effects, [](Entity* entity) {
+        if (entity->hidden || entity->EffectPayload() == nullptr) {
+            return;
+        }
+        // A created instance with an Animate callback is animated here through the effect manager.
+    });
+}
+
+HRESULT SaverApp::DrawScene() {
+    IDirect3DDevice9* d = device;
+    if (d == nullptr) {
+        return E_FAIL;
+    }
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+    d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    if (fog != nullptr) {
+        fog->Apply(orthographic);
+    }
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, fog != nullptr ? fog->colour : 0, 1.0f, 0);
+    HRESULT hr = d->BeginScene();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (stateBlocks != nullptr && stateBlocks[0] != nullptr) {
+        stateBlocks[0]->Apply();
+    }
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetMaterial(&material);
+    d->SetRenderState(D3DRS_AMBIENT, 0x00FFFFFF);
+    d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    d->SetTransform(D3DTS_WORLD, &worldMatrix);
+    // The camera transforms are set here.
+    if (scene != nullptr) {
+        scene->Render();
+    }
+    if (cameraEntity != nullptr) {
+        cameraEntity->placement = cameraMatrix;
+        cameraEntity->SetPosition(-cameraPosition);
+        if (world != nullptr) {
+            cameraEntity->cell = world->currentCell;
+        }
+    }
+    if (sceneDrawCount == SceneLoadDrawing) {
+        // The built-in scene is loaded here; when the camera's flight path has keys, the autopilot is
+        // switched on and the path set active and restarting.
+        sceneLoaded = 1;
+    }
+    ++sceneDrawCount;
+    if (fog != nullptr) {
+        fog->PerFrame(&nearPlane, &farPlane);
+    }
+    // The overlay is drawn here.
+    return d->EndScene();
+}
+
+void SaverApp::RebuildWorld() {
+    DeleteObject(world);
+    world = new (std::nothrow) World(&sceneContext);
+}
+
+HRESULT SaverApp::RecordStateBlocks() {
+    if (device == nullptr || stateBlocks == nullptr) {
+        return E_FAIL;
+    }
+    ReleaseAppStateBlocks(stateBlocks);
+    return RecordAppStateBlocks(device, stateBlocks);
+}
+
+void SaverApp::ReleaseStateBlocks() {
+    if (stateBlocks != nullptr) {
+        ReleaseAppStateBlocks(stateBlocks);
+    }
 }

@@ -1,14 +1,182 @@
-// The application object: derives from the framework and fills its hooks. For now it clears every screen
-// device on every pass.
+// The application object: derives from the framework, owns every object of the scene, fills the device hooks
+// that build, restore, release and delete them, runs the per-screen frame and draws the scene. Its fields are
+// the shared context that the other subsystems read directly.
+//
+// With several screen devices there is one set of scene objects and one simulation state, while every screen
+// device has its own device resources (font texture and buffers, state blocks, resource textures, render
+// targets): a Direct3D resource belongs to the device that made it. The per-device sets live in `units`;
+// selecting a unit points `font`, `stateBlocks`, `builtinTextures` and `renderTargets` at its set.
+//
+// Other files add member functions: the frame step and camera transforms (SaverAppFlight.cpp), the overlay
+// and screenshots (Overlay*.cpp), the settings (Settings*.cpp). Their fields are declared below in their
+// groups.
 #pragma once
+#include <windows.h>
+#include <d3d9.h>
+#include <d3dx9math.h>
+
+#include <cstdint>
+
+#include "base/MathHelper.h"
+#include "base/RenderStateManager.h"
 #include "saver/SaverShell.h"
+#include "scene/ResourceTexture.h"
+#include "scene/SceneContext.h"
+#include "scene/ScreenQuad.h"
+
+class Entity;
+class FogStates;
+class Frustum;
+class RenderTargets;
+class Scene;
+class TextureFont;
+class World;
+// Objects of subsystems that fill their places in the hooks when they arrive.
+class Autopilot;
+class ControllerSet;
+class EffectManager;
+class GuiPageTable;
+class InputDevices;
+class PickResult;
+class SceneCatalog;
+class SceneLoader;
+
+class SaverApp;
+
+// A view stored in the scene header; kept as read.
+struct PresetView {
+    D3DXMATRIX orientation;
+    D3DXVECTOR3 position;
+    float values[2];
+};
+
+// What the entities and the world ask of the application besides its fields.
+class SaverAppServices final : public SceneServices {
+public:
+    explicit SaverAppServices(SaverApp& app) : app_(app) {}
+    // The current screen device's texture of the slot.
+    IDirect3DTexture9* ResourceTexture(int slot) override;
+
+private:
+    SaverApp& app_;
+};
 
 class SaverApp : public SaverShell {
 public:
+    // The device resources of one screen device.
+    struct UnitObjects {
+        TextureFont* font = nullptr;
+        IDirect3DStateBlock9* stateBlocks[kAppStateBlockCount] = {};
+        ResourceTexture* builtinTextures[kBuiltinTextureCount] = {};
+        RenderTargets* renderTargets = nullptr;
+    };
+
     SaverApp();
     ~SaverApp() override;
 
+    // ---- Framework hooks ----
+    HRESULT OnScreenSelected(unsigned unit) override;
+    HRESULT OnDeviceCreated() override;
+    HRESULT OnDeviceRestored() override;
+    HRESULT OnDeviceLost() override;
+    HRESULT OnDeviceDestroyed() override;
     HRESULT RunScreenFrame() override;
+
+    // ---- The scene and its frame ----
+    void ResetView();
+    HRESULT TextureFromResource(int resourceId, IDirect3DTexture9** texture);
+    void LoadBuiltinTextures();
+    void AnimateEntities();
+    HRESULT DrawScene();
+    void RebuildWorld();
+    HRESULT RecordStateBlocks();
+    void ReleaseStateBlocks();
+
+    // ---- Flight and camera ----
+    D3DXMATRIX viewMatrix;
+    D3DXMATRIX projectionMatrix;
+    D3DXMATRIX worldMatrix;
+    D3DXVECTOR3 cameraPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // negated eye, local units of the current cell
+    D3DXMATRIX cameraFrame;
+    int orthographic = 0;  // 0 perspective, 1 to 3 orthographic views
+    D3DXMATRIX cameraMatrix;
+    D3DXVECTOR3 cameraAxes[4] = {};  // rows 3, 2, 1 (up) and 0 (right) of the camera matrix
+    float zoom = 11.55f;
+    PresetView presetViews[4] = {};
+    float frameTimeX10 = 0.0f;
+    float baseSpeed = 100.0f;
+    float frameSpeed = 1.0f;
+    float previousFrameSpeed = 0.0f;
+    float rotationSpeed = 1.0f;
+    float turnFactor = 1.0f;
+    D3DXVECTOR3 moveVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 turnVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    float farPlane = 5000.0f;
+    float nearPlane = 3.0f;
+    float fieldOfViewInUse = 0.0f;
+    float aspect = 0.0f;
+    Autopilot* autopilot = nullptr;
+    int autopilotEnabled = 0;  // set once, by the scene load
+    ControllerSet* controllerSet = nullptr;
+    int controllersActive = 1;
+    float controllerRadius = 0.8f;
+    // The constellation tracker, held by value, takes its place here.
+    InputDevices* input = nullptr;  // null in the preview and while the device objects are lost
+
+    // ---- Overlay ----
+    int helpPage = 0;
+
+    // ---- Settings ----
+    char embeddedMessage[256] = {};
+    int messageRepeatFrequency = 100;
+    float speedFactor = 1.0f;
+    float rotationFactor = 1.0f;
+    DWORD showExitMessage = 1;
+    DWORD interruptOnAnyInput = 0;
+
+    // ---- Scene objects: one set for every screen device ----
+    Scene* scene = nullptr;
+    World* world = nullptr;
+    Entity* cameraEntity = nullptr;  // hidden, in the scene's entity list
+    Frustum* spareFrustum = nullptr;  // made and deleted with the scene objects; nothing uses it
+    SceneLoader* sceneStream = nullptr;
+    int sceneLoaded = 0;
+    SceneCatalog* sceneCatalog = nullptr;
+    EffectManager* effectManager = nullptr;
+    GuiPageTable* guiPages = nullptr;
+    PickResult* pickResult = nullptr;
+    int markersOff = 1;  // shell effects skip their marker drawing
+    RenderStateManager* renderStates = nullptr;
+    FogStates* fog = nullptr;
+    ScreenQuad screenQuad;
+    MathHelper mathHelper;
+    D3DMATERIAL9 material = {};
+    // What the scene code reads of this object; wired once by the constructor.
+    SceneContext sceneContext;
+    SaverAppServices sceneServices;
+
+    // ---- Device objects of the selected screen device ----
+    TextureFont* font = nullptr;
+    IDirect3DStateBlock9** stateBlocks = nullptr;  // six
+    ResourceTexture** builtinTextures = nullptr;   // slots 0 to 22
+    RenderTargets* renderTargets = nullptr;
+    UnitObjects units[MaxScreenRecords];
+    unsigned currentUnit = 0;
+
+    // Scene drawings so far, over every screen device; the sixth loads the built-in scene.
+    int sceneDrawCount = 0;
+
+private:
+    void DeleteUnitObjects(UnitObjects& objects);
+
+    // Screen devices whose device objects are created.
+    unsigned createdUnits_ = 0;
+    // The unit whose device holds the scene's own device objects, or -1.
+    int sceneDeviceUnit_ = -1;
+    // The unit of the last per-screen frame; a frame on a unit not after it starts a new pass.
+    unsigned lastFrameUnit_ = MaxScreenRecords;
 };
 
 // The one application object; the same object as theShell.

@@ -1,0 +1,129 @@
+// A device reset on real devices of the layer: the lost hook must release every default-pool resource and
+// state block of that device (the layer refuses the reset otherwise), and the restored hook makes them again.
+#include <gtest/gtest.h>
+
+#include <d3d9.h>
+
+#include "AppFixture.h"
+#include "base/TextureFont.h"
+#include "d3d9/D3D9TestHooks.h"
+#include "scene/RenderTargets.h"
+
+namespace orv::test {
+namespace {
+
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+class AppDeviceReset : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int slot = 0; slot < kBuiltinTextureCount; ++slot) {
+            resources.AddDds(kBuiltinTextureResources[slot], MakeDds32(8, 8, SlotColour(slot)));
+        }
+        resources.Install();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PlainWindowProc;
+        wc.lpszClassName = "OrvAppResetWindow";
+        RegisterClassA(&wc);
+        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(direct3d, nullptr);
+    }
+    void TearDown() override {
+        if (app) {
+            if (app->screenCount > 0) app->ReleaseScreens();
+            EXPECT_EQ(app->errorPending, 0);
+            app.reset();
+        }
+        for (HWND w : windows) DestroyWindow(w);
+        if (direct3d) direct3d->Release();
+    }
+
+    // Opens a windowed device with a depth buffer on a window of its own as screen `unit`.
+    void OpenScreen(unsigned unit, int x) {
+        HWND window = CreateWindowExA(0, "OrvAppResetWindow", "reset", WS_POPUP, x, 0, 160, 120, nullptr, nullptr,
+                                      nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOW);
+        windows.push_back(window);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = 160;
+        pp.BackBufferHeight = 120;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.hDeviceWindow = window;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        IDirect3DDevice9* device = nullptr;
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+                  S_OK);
+        ScreenDevice& screen = app->screens[unit];
+        screen.device = device;  // the framework releases it with the screen
+        screen.presentParameters = pp;
+        app->screenCount = unit + 1;
+        app->SelectUnit(unit);
+        ASSERT_EQ(app->OnDeviceCreated(), S_OK);
+        screen.objectsCreated = 1;
+        ASSERT_EQ(app->OnDeviceRestored(), S_OK);
+        screen.objectsRestored = 1;
+    }
+
+    StagedResources resources;
+    IDirect3D9* direct3d = nullptr;
+    std::vector<HWND> windows;
+    std::unique_ptr<AppProbe> app = std::make_unique<AppProbe>();
+};
+
+TEST_F(AppDeviceReset, AResetOfOneScreenRebuildsItsDeviceObjectsOnly) {
+    OpenScreen(0, 0);
+    OpenScreen(1, 200);
+    for (int pass = 0; pass < 3; ++pass) app->DrawAllScreens();
+    app->SelectUnit(0);
+    IDirect3DStateBlock9* firstScreenBlock = app->stateBlocks[0];
+    IDirect3DTexture9* firstScreenTarget = app->renderTargets->targetTexture;
+    IDirect3DDevice9* second = app->screens[1].device;
+
+    d3d9test::SetDeviceLost(second, true);
+    app->DrawAllScreens();  // the lost device ends the pass
+    EXPECT_EQ(app->steps, 4);
+    d3d9test::SetDeviceLost(second, false);
+    app->DrawAllScreens();  // lost hook, reset, restored hook, then the frames
+    EXPECT_EQ(app->errorPending, 0) << "the reset was refused: a default-pool object or state block lived on";
+    EXPECT_EQ(app->screens[1].objectsRestored, 1);
+    EXPECT_EQ(second->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(app->steps, 5);
+
+    app->SelectUnit(1);
+    for (int b = 0; b < kAppStateBlockCount; ++b) EXPECT_NE(app->stateBlocks[b], nullptr) << b;
+    EXPECT_NE(app->renderTargets->targetTexture, nullptr);
+    EXPECT_NE(app->font->vertexBuffer, nullptr);
+    // Managed textures live through the reset.
+    EXPECT_NE(app->builtinTextures[0]->texture, nullptr);
+    app->SelectUnit(0);
+    EXPECT_EQ(app->stateBlocks[0], firstScreenBlock);
+    EXPECT_EQ(app->renderTargets->targetTexture, firstScreenTarget);
+
+    for (int pass = 0; pass < 3; ++pass) app->DrawAllScreens();
+    EXPECT_EQ(app->errorPending, 0);
+    EXPECT_EQ(app->sceneLoaded, 1);
+}
+
+TEST_F(AppDeviceReset, RepeatedResetsOfTheOnlyScreenKeepSucceeding) {
+    OpenScreen(0, 0);
+    IDirect3DDevice9* device = app->screens[0].device;
+    for (int round = 0; round < 3; ++round) {
+        app->DrawAllScreens();
+        d3d9test::SetDeviceLost(device, true);
+        app->DrawAllScreens();
+        d3d9test::SetDeviceLost(device, false);
+        app->DrawAllScreens();
+        ASSERT_EQ(app->errorPending, 0) << round;
+    }
+    EXPECT_EQ(app->steps, 6);
+}
+
+}  // namespace
+}  // namespace orv::test
