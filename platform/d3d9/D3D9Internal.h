@@ -42,6 +42,14 @@ void WritePixel(D3DFORMAT format, BYTE* pixel, D3DCOLOR colour);
 void ConvertToRgba(D3DFORMAT format, const BYTE* src, INT pitch, UINT width, UINT height, BYTE* dst);
 void ConvertFromRgba(D3DFORMAT format, const BYTE* src, UINT width, UINT height, BYTE* dst, INT pitch);
 
+// Texture unit for uploads and storage changes, so the units the stages sample through keep their bindings
+// (the device remembers those).
+constexpr GLenum kUploadUnit = GL_TEXTURE0 + 8;
+inline void BindTextureForUpload(GLuint texture) {
+    glActiveTexture(kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
 // ---- Vertex formats ----
 struct FvfLayout {
     bool valid = false;

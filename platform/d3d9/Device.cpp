@@ -191,12 +191,12 @@ HRESULT Device::CreateSwapChainObjects() {
     }
     MakeCurrent();
     glGenTextures(1, &frontTexture_);
-    glBindTexture(GL_TEXTURE_2D, frontTexture_);
+    BindTextureForUpload(frontTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Same storage as the back buffer, so a discarding present can exchange the two.
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(RenderTargetInternalFormat(pp_.BackBufferFormat)),
                  GLsizei(pp_.BackBufferWidth), GLsizei(pp_.BackBufferHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BindTextureForUpload(0);
     gl_.textures[0] = 0;
     frontWidth_ = pp_.BackBufferWidth;
     frontHeight_ = pp_.BackBufferHeight;
@@ -596,7 +596,7 @@ void Device::ReadTargetRgba(Surface* s, std::vector<BYTE>& rgba) {
 
 void Device::WriteSurfaceRgba(Surface* s, const BYTE* rgba) {
     MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, s->glTexture());
+    BindTextureForUpload(s->glTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(s->level()), 0, 0, GLsizei(s->width()), GLsizei(s->height()), GL_RGBA,
                     GL_UNSIGNED_BYTE, rgba);
@@ -750,7 +750,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* srcRect, ID
     ConvertToRgba(src->format(), src->cpu().data() + s.top * src->pitch() + s.left * bpp, src->pitch(), UINT(w),
                   UINT(h), rgba.data());
     MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, dst->glTexture());
+    BindTextureForUpload(dst->glTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(dst->level()), p.x, p.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -150,11 +150,11 @@ bool Surface::AllocateGpu() {
     }
     if (kind_ == Kind::RenderTarget || kind_ == Kind::BackBuffer) {
         glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
+        BindTextureForUpload(texture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(RenderTargetInternalFormat(format_)), GLsizei(width_), GLsizei(height_), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        BindTextureForUpload(0);
         return glGetError() == GL_NO_ERROR;
     }
     return true;
@@ -280,7 +280,7 @@ Texture::~Texture() {
 bool Texture::Init() {
     device_->MakeCurrent();
     glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    BindTextureForUpload(texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels_.size()) - 1);
     GLenum internal = IsRenderTarget() ? RenderTargetInternalFormat(format_) : GL_RGBA8;
@@ -288,7 +288,7 @@ bool Texture::Init() {
         glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(internal), GLsizei(levels_[i]->width()),
                      GLsizei(levels_[i]->height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BindTextureForUpload(0);
     if (glGetError() != GL_NO_ERROR) return false;
     if (!IsRenderTarget()) {
         for (UINT i = 0; i < levels_.size(); ++i) dirty_[i] = true;  // uploads the zeroed CPU images
@@ -301,7 +301,7 @@ void Texture::FlushUploads() {
     if (!anyDirty_) return;
     anyDirty_ = false;
     static thread_local std::vector<BYTE> rgba;  // reused: textures the effects rewrite upload every frame
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    BindTextureForUpload(texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (UINT i = 0; i < levels_.size(); ++i) {
         if (!dirty_[i]) continue;

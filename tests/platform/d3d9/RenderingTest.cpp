@@ -502,6 +502,26 @@ TEST_F(Rendering, ATextureMadeAfterAnotherWentIsTheOneDrawn) {
     }
 }
 
+TEST_F(Rendering, MakingAndFillingTexturesLeavesTheBoundOneBound) {
+    PlainStates();
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    IDirect3DTexture9* bound = MakeTexture(1, 1, {0xff20a060});
+    device->SetTexture(0, bound);
+    Quad(0, 0, 4, 4, 0xffffffff);
+    // Making and filling other textures and targets must not disturb what stage 0 samples.
+    IDirect3DTexture9* other = MakeTexture(2, 2, {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff});
+    other->PreLoad();
+    IDirect3DSurface9* rt = nullptr;
+    device->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &rt, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    Quad(0, 0, 4, 4, 0xffffffff);
+    EXPECT_EQ(Pixel(1, 1), 0xff20a060u);
+    rt->Release();
+    other->Release();
+    device->SetTexture(0, nullptr);
+    bound->Release();
+}
+
 TEST_F(Rendering, LinesPointsAndWireframe) {
     PlainStates();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
