@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/TextureFont.h"
+#include "input/InputDevices.h"
 #include "scene/Entity.h"
 #include "scene/FogStates.h"
 #include "scene/Frustum.h"
@@ -200,7 +201,10 @@ HRESULT SaverApp::OnDeviceRestored() {
             return hr;
         }
     }
-    // Outside the preview the input devices are made here on the main window, when there are none.
+    // The preview never reads input.
+    if (input == nullptr && mode != ModePreview) {
+        input = new (std::nothrow) InputDevices(mainWindow);
+    }
     InitMaterial(material, 1.0f, 1.0f, 1.0f, 1.0f);
     device->SetMaterial(&material);
     device->SetFVF(D3DFVF_XYZ);
@@ -225,7 +229,9 @@ HRESULT SaverApp::OnDeviceLost() {
         objects.renderTargets->Invalidate();
     }
     ReleaseStateBlocks();
-    // The input devices are deleted here, so keys held across a reset read as newly pressed.
+    // A new input object after every loss starts with every key at rest, so keys held across a reset read
+    // as newly pressed.
+    DeleteObject(input);
     return S_OK;
 }
 

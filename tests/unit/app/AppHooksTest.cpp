@@ -223,5 +223,28 @@ TEST_F(AppHooks, TheSceneDeviceObjectsMoveToAnotherScreenWhenTheirsIsLost) {
     app->screens[0].objectsRestored = 1;
 }
 
+TEST_F(AppHooks, TheInputObjectLivesFromRestoreToLossAndNeverInThePreview) {
+    struct Case {
+        int mode;
+        bool input;
+    };
+    for (const Case& c : {Case{ModePreview, false}, Case{ModeFullScreen, true}, Case{ModeTest, true}}) {
+        Start(0);
+        app->mode = c.mode;
+        AttachDevices(2);
+        OpenScreens();
+        EXPECT_EQ(app->input != nullptr, c.input) << c.mode;
+        // Any screen's loss ends it; the next restore makes a new one.
+        app->SelectUnit(1);
+        ASSERT_EQ(app->OnDeviceLost(), S_OK);
+        EXPECT_EQ(app->input, nullptr) << c.mode;
+        ASSERT_EQ(app->OnDeviceRestored(), S_OK);
+        EXPECT_EQ(app->input != nullptr, c.input) << c.mode;
+        // A pass and the release never make one in the preview either.
+        app->DrawAllScreens();
+        EXPECT_EQ(app->input != nullptr, c.input) << c.mode;
+    }
+}
+
 }  // namespace
 }  // namespace orv::test
