@@ -1,0 +1,173 @@
+// The frame step and the free flight: polls the input, runs the per-frame updates of the camera subsystems
+// in their fixed order, turns keys and mouse into smoothed translation and rotation of the camera, moves it
+// through the world and derives the view matrix and camera axes the rest of the frame reads. Also the
+// projection and view transforms of the scene drawing, and the run loop's exit key.
+#include <cmath>
+
+#include "app/SaverApp.h"
+#include "base/MathHelper.h"
+#include "input/InputDevices.h"
+#include "scene/World.h"
+
+namespace {
+
+// Units per second of a mouse count, of a key turn, and of mouse look per scaled count.
+constexpr float kMouseScale = 0.02f;
+constexpr float kMouseLook = 3.0f;
+constexpr float kKeyTurn = 1.2f;
+// The speed keys change a speed by this share per second held.
+constexpr float kSpeedRate = 0.2f;
+constexpr float kMaxBaseSpeed = 150.0f;
+constexpr float kMinBaseSpeed = 0.1f;
+// The rotation speed is kept finite and above zero: it divides the autopilot's hand-over and at 0 the
+// camera could never turn again.
+constexpr float kMaxRotationSpeed = 100.0f;
+constexpr float kMinRotationSpeed = 0.01f;
+constexpr float kSmoothingTau = 2.0f;
+constexpr float kMinZoom = 1.92f;
+
+float Held(const InputDevices* input, int action) { return input && input->ActionDown(action) ? 1.0f : 0.0f; }
+
+// applied / perSecond, or 0 when perSecond is not a positive finite number (a frame time of 0 among them):
+// turns the amounts the autopilot applied last frame back into velocities without dividing by zero.
+[[maybe_unused]] D3DXVECTOR3 VelocityOfApplied(const D3DXVECTOR3& applied, float perSecond) {
+    if (!(perSecond > 0.0f) || !std::isfinite(perSecond)) {
+        return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
+    return applied / perSecond;
+}
+
+}  // namespace
+
+HRESULT SaverApp::StepFrame() {
+    const float dt = frameTime;
+    const bool preview = mode == ModePreview;
+
+    // 1. The input poll. The constellation tracker's warp flag (ConstellationTracker::UpdateWarp) becomes
+    // the frozen argument when the tracker arrives.
+    if (!inputDisabled && !preview && input != nullptr) {
+        const int frozen = 0;
+        input->Update(mainWindow, frozen);
+    }
+    // 2. The constellation tracker's gaze (ConstellationTracker::UpdateGaze) runs here.
+    // 3. When controllersActive is set, the curve controllers (ControllerSet::UpdateAll) run here.
+    // 4. When autopilotEnabled is set and the mode is not the preview, Autopilot::Update runs here.
+    // 5. FlightPath::Update of the camera entity's flight path runs here.
+    // 6. When the autopilot's toggleRequest is set, Autopilot::Toggle runs here.
+
+    // 7.
+    frameSpeed = baseSpeed;
+    frameTimeX10 = dt * 10.0f;
+
+    // 8. The autopilot's hand-over goes here: when translateStarted is set (and neither rotateLatch nor
+    // levelOut), turnVelocity := VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt) and
+    // moveVelocity := VelocityOfApplied(moveInput, baseSpeed * dt); when rotateStarted is set, turnVelocity
+    // likewise. The inputs still hold last step's applied amounts, so the flight goes on at that speed.
+
+    // 9. The targets are rebuilt from zero: x right, y up, z forward; x pitch, y yaw, z roll.
+    moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+
+    // 10.
+    const InputDevices* in = preview ? nullptr : input;
+    const float mx = in ? static_cast<float>(in->MouseDelta(MouseX)) * kMouseScale : 0.0f;
+    const float my = in ? static_cast<float>(in->MouseDelta(MouseY)) * kMouseScale : 0.0f;
+
+    // 11.
+    if (!preview) {
+        turnInput.x += my * kMouseLook;
+        turnInput.y += mx * kMouseLook;
+        if (in && in->MouseDown(MouseRight)) turnInput.z -= 1.0f;
+        if (in && in->MouseDown(MouseLeft)) turnInput.z += 1.0f;
+        if (in && in->MouseDown(MouseMiddle)) moveInput.z += 1.0f;
+
+        moveInput.x += Held(in, ActionMoveRight) - Held(in, ActionMoveLeft);
+        moveInput.y += Held(in, ActionMoveUp) - Held(in, ActionMoveDown);
+        moveInput.z += Held(in, ActionMoveForward) - Held(in, ActionMoveBackward);
+        turnInput.z += Held(in, ActionRollOther) - Held(in, ActionRollOne);
+        turnInput.x += kKeyTurn * Held(in, ActionPitchOther) - kKeyTurn * Held(in, ActionPitchOne);
+        turnInput.y += kKeyTurn * Held(in, ActionYawOne) - kKeyTurn * Held(in, ActionYawOther);
+
+        baseSpeed *= 1.0f + Held(in, ActionSpeedUp) * dt * kSpeedRate;
+        baseSpeed -= Held(in, ActionSpeedDown) * baseSpeed * dt * kSpeedRate;
+        Clamp(baseSpeed, kMaxBaseSpeed, kMinBaseSpeed);
+
+        rotationSpeed *= 1.0f + Held(in, ActionTurnSpeedUp) * dt * kSpeedRate;
+        rotationSpeed -= Held(in, ActionTurnSpeedDown) * rotationSpeed * dt * kSpeedRate;
+        if (std::isnan(rotationSpeed)) rotationSpeed = 1.0f;
+        Clamp(rotationSpeed, kMaxRotationSpeed, kMinRotationSpeed);
+
+        // In an orthographic view forward zooms, and the sideways steps scale with the zoom.
+        if (orthographic != 0) {
+            zoom -= zoom * 0.001f * moveInput.z * frameSpeed * dt;
+            if (zoom < kMinZoom) zoom = kMinZoom;
+            moveInput.z = 0.0f;
+            moveInput.x *= zoom * 0.001f;
+            moveInput.y *= zoom * 0.001f;
+        }
+    }
+
+    // 12. A first-order lag: the velocities approach the targets with a time constant of one second.
+    moveVelocity = ApproachVector(moveVelocity, moveInput, kSmoothingTau, dt);
+    turnVelocity = ApproachVector(turnVelocity, turnInput, kSmoothingTau, dt);
+
+    // 13. The amounts applied in this step.
+    moveInput = moveVelocity * (frameSpeed * speedFactor * dt);
+    turnInput = turnVelocity * (turnFactor * rotationFactor * rotationSpeed * dt);
+    previousFrameSpeed = frameSpeed;
+
+    // 14. Rotation in camera space: pre-multiplied.
+    if (orthographic == 0) {
+        D3DXQUATERNION q;
+        D3DXQuaternionRotationYawPitchRoll(&q, turnInput.y, turnInput.x, turnInput.z);
+        D3DXMATRIX rotation;
+        D3DXMatrixRotationQuaternion(&rotation, &q);
+        cameraMatrix = rotation * cameraMatrix;
+    }
+
+    // 15. Translation along the rotated axes.
+    D3DXVECTOR3 delta;
+    MultiplyVectorByMatrix3(&delta, cameraMatrix, moveInput);
+    if (world != nullptr) {
+        world->MoveCamera(delta);
+    }
+
+    // 16 to 18.
+    cameraFrame._41 = cameraPosition.x;
+    cameraFrame._42 = cameraPosition.y;
+    cameraFrame._43 = cameraPosition.z;
+    D3DXMatrixInverse(&viewMatrix, nullptr, &cameraMatrix);
+    cameraAxes[0] = D3DXVECTOR3(cameraMatrix._41, cameraMatrix._42, cameraMatrix._43);
+    cameraAxes[1] = D3DXVECTOR3(cameraMatrix._31, cameraMatrix._32, cameraMatrix._33);
+    cameraAxes[2] = D3DXVECTOR3(cameraMatrix._21, cameraMatrix._22, cameraMatrix._23);
+    cameraAxes[3] = D3DXVECTOR3(cameraMatrix._11, cameraMatrix._12, cameraMatrix._13);
+
+    // 19. Once the scene is loaded, the first sound source of the scene catalogue follows the listener here:
+    // to the flight path's position and reference cell while the camera's path is active, else to the
+    // camera's position and cell.
+    return S_OK;
+}
+
+D3DXVECTOR3 SaverApp::ApproachVector(const D3DXVECTOR3& current, const D3DXVECTOR3& target, float tau, float dt) {
+    return D3DXVECTOR3(ApproachExponential(current.x, target.x, tau, dt),
+                       ApproachExponential(current.y, target.y, tau, dt),
+                       ApproachExponential(current.z, target.z, tau, dt));
+}
+
+void SaverApp::ApplyCameraTransforms() {
+    aspect = static_cast<float>(backBufferDesc.Width) / static_cast<float>(backBufferDesc.Height);
+    if (orthographic == 0) {
+        fieldOfViewInUse = fieldOfView;
+        D3DXMatrixPerspectiveFovLH(&projectionMatrix, fieldOfView, aspect, nearPlane, farPlane);
+    } else {
+        nearPlane = 1.0f;
+        farPlane = 10000.0f;
+        D3DXMatrixOrthoLH(&projectionMatrix, zoom * aspect, zoom, nearPlane, farPlane);
+    }
+    if (device != nullptr) {
+        device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+        device->SetTransform(D3DTS_VIEW, &viewMatrix);
+    }
+}
+
+bool SaverApp::ExitActionDown() { return input != nullptr && input->ActionDown(ActionExit); }
