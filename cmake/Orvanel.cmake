@@ -64,6 +64,8 @@ function(orv_platform_group)
     target_link_libraries(orv_platform INTERFACE "$<LINK_GROUP:RESCAN,${targets}>")
   endif()
   target_link_libraries(orv_platform INTERFACE orv_sdk_headers orv_linux_libs)
+  # The dialog layer (platform/comctl) answers these window functions for its dialogs and passes the rest on.
+  target_link_options(orv_platform INTERFACE "LINKER:--wrap=SendMessageA,--wrap=EnableWindow,--wrap=ShowWindow,--wrap=IsWindow,--wrap=IsWindowVisible,--wrap=SetWindowTextA,--wrap=GetWindowTextA,--wrap=GetParent,--wrap=MessageBoxA")
 endfunction()
 
 # src/<dir>: a static library of the folder's sources.
@@ -83,6 +85,9 @@ function(orv_program_library dir)
     target_link_libraries(orv_${name} PUBLIC orv_sdk_headers)
   endif()
   orv_common(orv_${name})
+  if(dir STREQUAL "app")
+    target_compile_definitions(orv_app PRIVATE ORVANEL_WEB_PAGE="${ORVANEL_MAKER_SITE}/screen_savers/")
+  endif()
   set_property(GLOBAL APPEND PROPERTY ORV_PROGRAM_TARGETS orv_${name})
 endfunction()
 

@@ -150,6 +150,18 @@ public:
     int markersOff = 1;  // shell effects skip their marker drawing
     RenderStateManager* renderStates = nullptr;
     FogStates* fog = nullptr;
+    // The settings store and the settings dialog (Settings.cpp).
+    void ShowSettings() override;
+    void OnReady(int adapterIndex) override;
+    HRESULT LoadSettings();
+    HRESULT SaveSettings();
+    static INT_PTR CALLBACK StaticSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void ToggleExitMessage(HWND dialog);
+    void ToggleInterruptOnInput(HWND dialog);
+    void StoreEmbeddedMessage(HWND dialog);
+    void StoreRepeatFrequency(HWND dialog);
+    void OpenWebPage();
     ScreenQuad screenQuad;
     MathHelper mathHelper;
     D3DMATERIAL9 material = {};

@@ -98,6 +98,19 @@ public:
                                    D3DFORMAT* depthFormat);
     HRESULT SelectUnit(unsigned unit);
 
+    // Display settings per monitor and their dialogs (DisplaySettings.cpp).
+    void LoadScreenSettings(HKEY key);
+    void SaveScreenSettings(HKEY key);
+    void ShowDisplaySettings(HWND owner);
+    static INT_PTR CALLBACK StaticDisplaySettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR DisplaySettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void RefreshScreenPage(HWND dialog);
+    // The monitor the display-settings dialog shows: the selected tab's, or the primary adapter's with
+    // oneScreenOnly; -1 when there is none.
+    int DisplaySettingsMonitor(HWND dialog);
+    // The adapter records' settings while the display-settings dialog is open, for its Cancel.
+    struct DisplaySettingsBackup* displaySettingsBackup = nullptr;
+
     // Fields, in the order the framework documents them.
     int mode = ModeSettings;
     DWORD allScreensSame = 0;
