@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Full screen on two monitors: the application's frames run on both screen devices (black, as the empty
-# world is), the saver keeps drawing while idle, and it ends on a key press with a clean exit (the sanitizers
-# report leaks and faults through the exit status).
+# world is), the saver keeps drawing while idle, and it ends on its exit key with a clean exit (the
+# sanitizers report leaks and faults through the exit status).
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
 start_xvfb
@@ -32,11 +32,9 @@ if wait_windows "$title" 2 10; then
     else
         fail "ended by itself"
     fi
-    xdotool mousemove 300 300 2>/dev/null
-    sleep 0.3
-    xdotool key a
+    xdotool key space
     wait_saver_exit 15
-    [ "$exit_status" = 0 ] && pass "a key press ends it cleanly" || fail "exit status after a key press: $exit_status"
+    [ "$exit_status" = 0 ] && pass "the exit key ends it cleanly" || fail "exit status after the exit key: $exit_status"
     grep -q "AddressSanitizer\|LeakSanitizer\|runtime error" "$e2e_dir/saver.log" &&
         fail "sanitizer report in the output" || pass "no sanitizer report"
 else
