@@ -131,8 +131,8 @@ Canvas PaintSettingsBackground(const DialogLayout& layout, const Font& labelFont
         // The title beside the logo, in the band.
         const int x = logo->x + logo->width + 12;
         const int baseline = logo->y + logo->height / 2 + titleFont.Ascender() / 3;
-        titleFont.DrawText(c, x, baseline, "Orvanel", Rgb(0.85f, 0.93f, 1.0f));
-        labelFont.DrawText(c, x + 2, baseline + labelFont.Ascender() + 4, "3D screen saver settings",
+        titleFont.DrawText(c, x, baseline, "Settings", Rgb(0.85f, 0.93f, 1.0f));
+        labelFont.DrawText(c, x + 2, baseline + labelFont.Ascender() + 4, "of the 3D screen saver",
                            Rgb(0.6f, 0.8f, 0.95f));
     }
     for (const Label& label : PlaceLabels(layout, labelFont)) {
