@@ -340,9 +340,18 @@ std::string FormatRegFile(const Hive& hive) {
         out += "]\n";
         for (const auto& value : key.values) {
             if (value.name.find_first_of("\r\n") != std::string::npos) continue;  // cannot stand on one line
-            std::string line = value.name.empty() ? "@=" : "\"" + Escape(value.name) + "\"=";
+            std::string line;
+            if (value.name.empty()) {
+                line = "@=";
+            } else {
+                line += '"';
+                line += Escape(value.name);
+                line += "\"=";
+            }
             if (IsPlainString(value)) {
-                line += "\"" + Escape(std::string(value.bytes.begin(), value.bytes.end() - 1)) + "\"";
+                line += '"';
+                line += Escape(std::string(value.bytes.begin(), value.bytes.end() - 1));
+                line += '"';
             } else if (value.type == REG_DWORD && value.bytes.size() == 4) {
                 char digits[16];
                 const uint32_t v = value.bytes[0] | (value.bytes[1] << 8) | (value.bytes[2] << 16) |

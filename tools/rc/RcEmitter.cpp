@@ -13,8 +13,16 @@ namespace {
 constexpr size_t kBitmapFileHeader = 14;
 
 std::string NameInit(const Name& name) {
-    if (name.isId) return "{nullptr, " + std::to_string(name.id) + "}";
-    return "{" + CppStringLiteral(name.text) + ", 0}";
+    std::string init = "{";
+    if (name.isId) {
+        init += "nullptr, ";
+        init += std::to_string(name.id);
+    } else {
+        init += CppStringLiteral(name.text);
+        init += ", 0";
+    }
+    init += '}';
+    return init;
 }
 
 std::string OptionalString(const std::string& text) { return text.empty() ? "nullptr" : CppStringLiteral(text); }
