@@ -89,6 +89,31 @@ TEST(TextureResources, HeadersGiveSizeAndThirtyTwoBitFormat) {
     }
 }
 
+// The documented DDS layout, field by field, as the Windows loader reads it too.
+TEST(TextureResources, HeadersAreUncompressedArgbDdsHeaders) {
+    using orv::test::Le32;
+    for (const TextureCase& t : kTextures) {
+        const std::vector<uint8_t> b = ResourceBytes(t.id, "DDS");
+        ASSERT_GE(b.size(), 128u) << t.id;
+        EXPECT_EQ(Le32(b, 0), 0x20534444u) << t.id;  // "DDS "
+        EXPECT_EQ(Le32(b, 4), 124u) << t.id;
+        const uint32_t required = 0x1 | 0x2 | 0x4 | 0x1000;  // caps, height, width, pixel format
+        EXPECT_EQ(Le32(b, 8) & required, required) << t.id;
+        EXPECT_EQ(Le32(b, 12), t.height) << t.id;
+        EXPECT_EQ(Le32(b, 16), t.width) << t.id;
+        EXPECT_EQ(Le32(b, 20), t.width * 4) << t.id;  // pitch
+        EXPECT_EQ(Le32(b, 76), 32u) << t.id;          // pixel format size
+        EXPECT_EQ(Le32(b, 80), 0x41u) << t.id;        // RGB with alpha, no four-cc
+        EXPECT_EQ(Le32(b, 88), 32u) << t.id;
+        EXPECT_EQ(Le32(b, 92), 0x00FF0000u) << t.id;
+        EXPECT_EQ(Le32(b, 96), 0x0000FF00u) << t.id;
+        EXPECT_EQ(Le32(b, 100), 0x000000FFu) << t.id;
+        EXPECT_EQ(Le32(b, 104), 0xFF000000u) << t.id;
+        EXPECT_EQ(Le32(b, 108) & 0x1000u, 0x1000u) << t.id;  // a texture
+        EXPECT_EQ(Le32(b, 112), 0u) << t.id;                 // neither cube map nor volume
+    }
+}
+
 // The call the application makes for each slot: data's own size and format, one level, managed pool.
 TEST(TextureResources, LoadAsManagedTexturesTheWayTheApplicationLoadsThem) {
     orv::test::WindowDevice window;
