@@ -7,6 +7,7 @@
 #include "AppFixture.h"
 #include "scene/Entity.h"
 #include "scene/FogStates.h"
+#include "scene/Scene.h"
 #include "scene/World.h"
 
 namespace orv::test {
@@ -130,6 +131,33 @@ TEST_F(AppFrame, TheCameraEntityFollowsTheCamera) {
     EXPECT_EQ(camera->placement._11, app->cameraMatrix._11);
     EXPECT_EQ(camera->placement._13, app->cameraMatrix._13);
     EXPECT_EQ(camera->cell, 9);
+}
+
+TEST_F(AppFrame, EveryScreenDrawsTheSceneFromItsOwnCulling) {
+    AttachDevices(2);
+    OpenScreens();
+    // A blended entity drawn at the viewer: the blended pass gathers it behind the opaque queue, so a second
+    // drawing from the same queues would draw it twice.
+    auto* entity = new Entity(EntityKind::Mesh, &app->sceneContext);
+    app->scene->AddEntity(entity);
+    app->scene->renderer.MakeMarkerMesh(entity);
+    entity->blended = 1;
+    entity->placementKind = EntityPlacement::CameraRelative;
+    app->scene->cameraRelative.Append(entity);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& d : devices) d->ClearCalls();
+        Pass();
+        for (const auto& d : devices) EXPECT_EQ(d->CallsOf("DrawIndexedPrimitive").size(), 1u) << pass;
+    }
+    // The entity's buffers and texture were made on one device and bound on both; both let go of them.
+    app->scene->cameraRelative.Remove(entity);
+    app->scene->all.Remove(entity);
+    delete entity;
+    for (const auto& d : devices) {
+        d->SetStreamSource(0, nullptr, 0, 0);
+        d->SetIndices(nullptr);
+        d->SetTexture(0, nullptr);
+    }
 }
 
 }  // namespace
