@@ -24,7 +24,7 @@ constexpr UINT WindowTitleString = 1;
 constexpr int SceneLoadDrawing = 5;
 
 template <class T>
-void DeleteObject(T*& object) {
+void DeleteAndNull(T*& object) {
     delete object;
     object = nullptr;
 }
@@ -52,8 +52,6 @@ IDirect3DTexture9* SaverAppServices::ResourceTexture(int slot) {
 }
 
 SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
-    // The embedded members come next in this order: the spare buffer, the collision system and the
-    // particle-set table before the math helper, the constellation tracker after it.
     theApp = this;
     std::srand(0);
     lstrcpynA(registryKeyPath, "Software\\QEL\\ORVANEL", sizeof(registryKeyPath));
@@ -100,10 +98,10 @@ SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
 
 SaverApp::~SaverApp() {
     for (UnitObjects& unit : units) {
-        DeleteObject(unit.font);
+        DeleteAndNull(unit.font);
     }
     font = nullptr;
-    DeleteObject(fog);
+    DeleteAndNull(fog);
     // The pick result and the scene reader are deleted here.
     if (theApp == this) {
         theApp = nullptr;
@@ -152,7 +150,7 @@ HRESULT SaverApp::OnDeviceCreated() {
         scene = new (std::nothrow) Scene(&sceneContext);
     }
     // The button strip and the list screen are made here.
-    DeleteObject(objects.renderTargets);
+    DeleteAndNull(objects.renderTargets);
     objects.renderTargets = new (std::nothrow) RenderTargets(device);
     renderTargets = objects.renderTargets;
     if (spareFrustum == nullptr) {
@@ -231,7 +229,7 @@ HRESULT SaverApp::OnDeviceLost() {
     ReleaseStateBlocks();
     // A new input object after every loss starts with every key at rest, so keys held across a reset read
     // as newly pressed.
-    DeleteObject(input);
+    DeleteAndNull(input);
     return S_OK;
 }
 
@@ -242,24 +240,24 @@ HRESULT SaverApp::OnDeviceDestroyed() {
     for (ResourceTexture*& holder : objects.builtinTextures) {
         if (holder != nullptr) {
             holder->ReleaseTexture();
-            DeleteObject(holder);
+            DeleteAndNull(holder);
         }
     }
     const bool lastUnit = createdUnits_ <= 1;
     if (lastUnit) {
-        DeleteObject(scene);
+        DeleteAndNull(scene);
         sceneDeviceUnit_ = -1;
         cameraEntity = nullptr;
         // The effect manager and the scene catalogue are deleted here.
-        DeleteObject(world);
-        DeleteObject(spareFrustum);
+        DeleteAndNull(world);
+        DeleteAndNull(spareFrustum);
     }
     // Whatever a failed restore left behind goes with the device.
     DeleteUnitObjects(objects);
     if (lastUnit) {
         // The list screen, the button strip, the controller set, the editor pages and the autopilot are
         // deleted here.
-        DeleteObject(renderStates);
+        DeleteAndNull(renderStates);
     }
     if (createdUnits_ > 0) {
         --createdUnits_;
@@ -269,7 +267,7 @@ HRESULT SaverApp::OnDeviceDestroyed() {
 }
 
 void SaverApp::DeleteUnitObjects(UnitObjects& objects) {
-    DeleteObject(objects.renderTargets);
+    DeleteAndNull(objects.renderTargets);
     ReleaseAppStateBlocks(objects.stateBlocks);
     if (objects.font != nullptr) {
         objects.font->Release();
@@ -289,7 +287,7 @@ void SaverApp::LoadBuiltinTextures() {
     for (int slot = 0; slot < kBuiltinTextureCount; ++slot) {
         if (slots[slot] != nullptr) {
             slots[slot]->ReleaseTexture();
-            DeleteObject(slots[slot]);
+            DeleteAndNull(slots[slot]);
         }
         slots[slot] = new (std::nothrow) ResourceTexture(kBuiltinTextureResources[slot], device);
     }
@@ -352,7 +350,7 @@ HRESULT SaverApp::DrawScene() {
     d->SetRenderState(D3DRS_AMBIENT, 0x00FFFFFF);
     d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     d->SetTransform(D3DTS_WORLD, &worldMatrix);
-    // The camera transforms are set here.
+    ApplyCameraTransforms();
     if (scene != nullptr) {
         scene->Render();
     }
@@ -377,7 +375,7 @@ HRESULT SaverApp::DrawScene() {
 }
 
 void SaverApp::RebuildWorld() {
-    DeleteObject(world);
+    DeleteAndNull(world);
     world = new (std::nothrow) World(&sceneContext);
 }
 

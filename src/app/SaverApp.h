@@ -92,6 +92,13 @@ public:
     HRESULT RecordStateBlocks();
     void ReleaseStateBlocks();
 
+    // ---- Frame step and flight (SaverAppFlight.cpp) ----
+    HRESULT StepFrame() override;
+    static D3DXVECTOR3 ApproachVector(const D3DXVECTOR3& current, const D3DXVECTOR3& target, float tau, float dt);
+    void ApplyCameraTransforms();
+    // The exit key of the input object; never held while there is none.
+    bool ExitActionDown() override;
+
     // ---- Flight and camera ----
     D3DXMATRIX viewMatrix;
     D3DXMATRIX projectionMatrix;
@@ -135,6 +142,18 @@ public:
     float rotationFactor = 1.0f;
     DWORD showExitMessage = 1;
     DWORD interruptOnAnyInput = 0;
+    // The settings store and the settings dialog (Settings.cpp).
+    void ShowSettings() override;
+    void OnReady(int adapterIndex) override;
+    HRESULT LoadSettings();
+    HRESULT SaveSettings();
+    static INT_PTR CALLBACK StaticSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void ToggleExitMessage(HWND dialog);
+    void ToggleInterruptOnInput(HWND dialog);
+    void StoreEmbeddedMessage(HWND dialog);
+    void StoreRepeatFrequency(HWND dialog);
+    void OpenWebPage();
 
     // ---- Scene objects: one set for every screen device ----
     Scene* scene = nullptr;
@@ -150,18 +169,8 @@ public:
     int markersOff = 1;  // shell effects skip their marker drawing
     RenderStateManager* renderStates = nullptr;
     FogStates* fog = nullptr;
-    // The settings store and the settings dialog (Settings.cpp).
-    void ShowSettings() override;
-    void OnReady(int adapterIndex) override;
-    HRESULT LoadSettings();
-    HRESULT SaveSettings();
-    static INT_PTR CALLBACK StaticSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    void ToggleExitMessage(HWND dialog);
-    void ToggleInterruptOnInput(HWND dialog);
-    void StoreEmbeddedMessage(HWND dialog);
-    void StoreRepeatFrequency(HWND dialog);
-    void OpenWebPage();
+    // Embedded parts, built in this order: the screen quad, then (as their subsystems arrive) the spare
+    // buffer, the collision system and the particle-set table, the math helper, the constellation tracker.
     ScreenQuad screenQuad;
     MathHelper mathHelper;
     D3DMATERIAL9 material = {};
