@@ -228,7 +228,11 @@ public:
     STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
     STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
     STDMETHOD(FreePrivateData)(REFGUID g) override { return FreePrivate(g); }
-    STDMETHOD_(DWORD, SetPriority)(DWORD p) override { DWORD o = priority_; priority_ = p; return o; }
+    STDMETHOD_(DWORD, SetPriority)(DWORD p) override {
+        DWORD o = priority_;
+        priority_ = p;
+        return o;
+    }
     STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
     STDMETHOD_(void, PreLoad)() override {}
     STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_SURFACE; }
@@ -249,7 +253,9 @@ public:
     // GL storage: a texture (with level) for colour images, a renderbuffer for depth; 0 for CPU-only surfaces.
     GLuint glTexture() const;
     GLuint glRenderbuffer() const { return renderbuffer_; }
-    bool IsGpuColor() const { return kind_ == Kind::RenderTarget || kind_ == Kind::BackBuffer || IsRenderTargetLevel(); }
+    bool IsGpuColor() const {
+        return kind_ == Kind::RenderTarget || kind_ == Kind::BackBuffer || IsRenderTargetLevel();
+    }
     bool IsRenderTargetLevel() const;
     // CPU image in the surface's own format (pitch = width × bytes per pixel); empty for GPU-only surfaces.
     std::vector<BYTE>& cpu() { return cpu_; }
@@ -309,7 +315,11 @@ public:
     STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
     STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
     STDMETHOD(FreePrivateData)(REFGUID g) override { return FreePrivate(g); }
-    STDMETHOD_(DWORD, SetPriority)(DWORD p) override { DWORD o = priority_; priority_ = p; return o; }
+    STDMETHOD_(DWORD, SetPriority)(DWORD p) override {
+        DWORD o = priority_;
+        priority_ = p;
+        return o;
+    }
     STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
     STDMETHOD_(void, PreLoad)() override { FlushUploads(); }
     STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_TEXTURE; }
@@ -327,7 +337,12 @@ public:
 
     GLuint glTexture() const override { return texture_; }
     void FlushUploads() override;
-    void MarkDirty(UINT level) { if (level < dirty_.size()) { dirty_[level] = true; anyDirty_ = true; } }
+    void MarkDirty(UINT level) {
+        if (level < dirty_.size()) {
+            dirty_[level] = true;
+            anyDirty_ = true;
+        }
+    }
     D3DFORMAT format() const { return format_; }
     Surface* level(UINT i) const { return i < levels_.size() ? levels_[i] : nullptr; }
     bool IsRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
@@ -380,7 +395,11 @@ public:
     STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
     STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
     STDMETHOD(FreePrivateData)(REFGUID g) override { return FreePrivate(g); }
-    STDMETHOD_(DWORD, SetPriority)(DWORD p) override { DWORD o = priority_; priority_ = p; return o; }
+    STDMETHOD_(DWORD, SetPriority)(DWORD p) override {
+        DWORD o = priority_;
+        priority_ = p;
+        return o;
+    }
     STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
     STDMETHOD_(void, PreLoad)() override {}
     STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_VERTEXBUFFER; }
@@ -410,7 +429,11 @@ public:
     STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
     STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
     STDMETHOD(FreePrivateData)(REFGUID g) override { return FreePrivate(g); }
-    STDMETHOD_(DWORD, SetPriority)(DWORD p) override { DWORD o = priority_; priority_ = p; return o; }
+    STDMETHOD_(DWORD, SetPriority)(DWORD p) override {
+        DWORD o = priority_;
+        priority_ = p;
+        return o;
+    }
     STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
     STDMETHOD_(void, PreLoad)() override {}
     STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_INDEXBUFFER; }

@@ -27,9 +27,7 @@ D3DFORMAT DisplayFormatOf(D3DFORMAT backBuffer) {
     }
 }
 
-bool BackBufferFits(D3DFORMAT display, D3DFORMAT back) {
-    return DisplayFormatOf(back) == display;
-}
+bool BackBufferFits(D3DFORMAT display, D3DFORMAT back) { return DisplayFormatOf(back) == display; }
 
 }  // namespace
 
@@ -82,8 +80,10 @@ void Device::OnPublicZero() {
 
 void Device::ReferenceTexture(BaseTexture* t, bool add) {
     if (!t) return;
-    if (add) t->Bind();
-    else t->Unbind();
+    if (add)
+        t->Bind();
+    else
+        t->Unbind();
 }
 
 HRESULT Device::QueryInterface(REFIID riid, void** object) {
@@ -125,8 +125,7 @@ bool Device::ValidatePresentParameters(D3DPRESENT_PARAMETERS* in, D3DPRESENT_PAR
         }
         p.FullScreen_RefreshRateInHz = 0;
     } else {
-        if (!ModeListed(*a, p.BackBufferWidth, p.BackBufferHeight, DisplayFormatOf(p.BackBufferFormat)))
-            return false;
+        if (!ModeListed(*a, p.BackBufferWidth, p.BackBufferHeight, DisplayFormatOf(p.BackBufferFormat))) return false;
     }
     if (p.EnableAutoDepthStencil &&
         std::find(a->depthFormats.begin(), a->depthFormats.end(), p.AutoDepthStencilFormat) == a->depthFormats.end())
@@ -243,8 +242,10 @@ void Device::ResetState() {
 
 void Device::UpdateCoop() {
     bool lostNow = testLost_ || (!pp_.Windowed && !plat::WindowHasForeground(window_));
-    if (lostNow) coop_ = Coop::Lost;
-    else if (coop_ == Coop::Lost) coop_ = Coop::NotReset;
+    if (lostNow)
+        coop_ = Coop::Lost;
+    else if (coop_ == Coop::Lost)
+        coop_ = Coop::NotReset;
 }
 
 void Device::SetTestLost(bool lost) {
@@ -442,8 +443,8 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     return D3D_OK;
 }
 
-HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DIndexBuffer9** out, HANDLE* shared) {
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                                  HANDLE* shared) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (shared || length == 0 || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
@@ -564,9 +565,9 @@ void Device::BindTargets() {
         boundFbColorLevel_ = level;
     }
     if (depth != boundFbDepth_) {
-        bool stencil = depthStencil_ && (depthStencil_->format() == D3DFMT_D24S8 ||
-                                         depthStencil_->format() == D3DFMT_D24X4S4 ||
-                                         depthStencil_->format() == D3DFMT_D15S1);
+        bool stencil =
+            depthStencil_ && (depthStencil_->format() == D3DFMT_D24S8 || depthStencil_->format() == D3DFMT_D24X4S4 ||
+                              depthStencil_->format() == D3DFMT_D15S1);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                   GL_RENDERBUFFER, depth);
@@ -695,7 +696,8 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
     if (s->cpu().empty()) return D3DERR_INVALIDCALL;
     const UINT bpp = DescribeFormat(s->format()).bytesPerPixel;
     for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x) WritePixel(s->format(), s->cpu().data() + y * s->pitch() + x * bpp, color);
+        for (LONG x = r.left; x < r.right; ++x)
+            WritePixel(s->format(), s->cpu().data() + y * s->pitch() + x * bpp, color);
     if (s->container()) s->container()->MarkDirty(s->level());
     return D3D_OK;
 }
@@ -707,15 +709,17 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* srcRect, IDir
     if (!src || !dst || src == dst || !src->IsGpuColor() || !dst->IsGpuColor()) return D3DERR_INVALIDCALL;
     RECT s = srcRect ? *srcRect : RECT{0, 0, LONG(src->width()), LONG(src->height())};
     RECT d = dstRect ? *dstRect : RECT{0, 0, LONG(dst->width()), LONG(dst->height())};
-    if (s.left < 0 || s.top < 0 || s.right > LONG(src->width()) || s.bottom > LONG(src->height()) ||
-        d.left < 0 || d.top < 0 || d.right > LONG(dst->width()) || d.bottom > LONG(dst->height()) ||
-        s.left >= s.right || s.top >= s.bottom || d.left >= d.right || d.top >= d.bottom)
+    if (s.left < 0 || s.top < 0 || s.right > LONG(src->width()) || s.bottom > LONG(src->height()) || d.left < 0 ||
+        d.top < 0 || d.right > LONG(dst->width()) || d.bottom > LONG(dst->height()) || s.left >= s.right ||
+        s.top >= s.bottom || d.left >= d.right || d.top >= d.bottom)
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->glTexture(), GLint(src->level()));
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->glTexture(),
+                           GLint(src->level()));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_[1]);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst->glTexture(), GLint(dst->level()));
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst->glTexture(),
+                           GLint(dst->level()));
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.valid = false;

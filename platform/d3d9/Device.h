@@ -43,45 +43,55 @@ public:
     STDMETHOD(SetCursorProperties)(UINT, UINT, IDirect3DSurface9*) override { return D3DERR_INVALIDCALL; }
     STDMETHOD_(void, SetCursorPosition)(int, int, DWORD) override {}
     STDMETHOD_(BOOL, ShowCursor)(BOOL) override { return FALSE; }
-    STDMETHOD(CreateAdditionalSwapChain)(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9**) override { return D3DERR_NOTAVAILABLE; }
+    STDMETHOD(CreateAdditionalSwapChain)(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9**) override {
+        return D3DERR_NOTAVAILABLE;
+    }
     STDMETHOD(GetSwapChain)(UINT, IDirect3DSwapChain9**) override { return D3DERR_NOTAVAILABLE; }
     STDMETHOD_(UINT, GetNumberOfSwapChains)() override { return 1; }
     STDMETHOD(Reset)(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
-    STDMETHOD(Present)(CONST RECT* pSourceRect, CONST RECT* pDestRect, HWND hDestWindowOverride,
-                       CONST struct _RGNDATA* pDirtyRegion) override;
-    STDMETHOD(GetBackBuffer)(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
-                             IDirect3DSurface9** ppBackBuffer) override;
+    STDMETHOD(Present)
+    (CONST RECT* pSourceRect, CONST RECT* pDestRect, HWND hDestWindowOverride,
+     CONST struct _RGNDATA* pDirtyRegion) override;
+    STDMETHOD(GetBackBuffer)
+    (UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface9** ppBackBuffer) override;
     STDMETHOD(GetRasterStatus)(UINT, D3DRASTER_STATUS* status) override;
     STDMETHOD(SetDialogBoxMode)(BOOL) override { return D3D_OK; }
     STDMETHOD_(void, SetGammaRamp)(UINT, DWORD, CONST D3DGAMMARAMP*) override {}
     STDMETHOD_(void, GetGammaRamp)(UINT, D3DGAMMARAMP* ramp) override;
-    STDMETHOD(CreateTexture)(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                             IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
-    STDMETHOD(CreateVolumeTexture)(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DVolumeTexture9**,
-                                   HANDLE*) override { return D3DERR_NOTAVAILABLE; }
+    STDMETHOD(CreateTexture)
+    (UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture,
+     HANDLE* pSharedHandle) override;
+    STDMETHOD(CreateVolumeTexture)
+    (UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DVolumeTexture9**, HANDLE*) override {
+        return D3DERR_NOTAVAILABLE;
+    }
     STDMETHOD(CreateCubeTexture)(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture9**, HANDLE*) override {
         return D3DERR_NOTAVAILABLE;
     }
-    STDMETHOD(CreateVertexBuffer)(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
-                                  IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
-    STDMETHOD(CreateIndexBuffer)(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                 IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
-    STDMETHOD(CreateRenderTarget)(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
-                                  DWORD MultisampleQuality, BOOL Lockable, IDirect3DSurface9** ppSurface,
-                                  HANDLE* pSharedHandle) override;
-    STDMETHOD(CreateDepthStencilSurface)(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
-                                         DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
-                                         HANDLE* pSharedHandle) override;
-    STDMETHOD(UpdateSurface)(IDirect3DSurface9* src, CONST RECT* srcRect, IDirect3DSurface9* dst,
-                             CONST POINT* dstPoint) override;
+    STDMETHOD(CreateVertexBuffer)
+    (UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer9** ppVertexBuffer,
+     HANDLE* pSharedHandle) override;
+    STDMETHOD(CreateIndexBuffer)
+    (UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DIndexBuffer9** ppIndexBuffer,
+     HANDLE* pSharedHandle) override;
+    STDMETHOD(CreateRenderTarget)
+    (UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
+     BOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    STDMETHOD(CreateDepthStencilSurface)
+    (UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, BOOL Discard,
+     IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    STDMETHOD(UpdateSurface)
+    (IDirect3DSurface9* src, CONST RECT* srcRect, IDirect3DSurface9* dst, CONST POINT* dstPoint) override;
     STDMETHOD(UpdateTexture)(IDirect3DBaseTexture9* src, IDirect3DBaseTexture9* dst) override;
     STDMETHOD(GetRenderTargetData)(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
     STDMETHOD(GetFrontBufferData)(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
-    STDMETHOD(StretchRect)(IDirect3DSurface9* pSourceSurface, CONST RECT* pSourceRect, IDirect3DSurface9* pDestSurface,
-                           CONST RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) override;
+    STDMETHOD(StretchRect)
+    (IDirect3DSurface9* pSourceSurface, CONST RECT* pSourceRect, IDirect3DSurface9* pDestSurface, CONST RECT* pDestRect,
+     D3DTEXTUREFILTERTYPE Filter) override;
     STDMETHOD(ColorFill)(IDirect3DSurface9* pSurface, CONST RECT* pRect, D3DCOLOR color) override;
-    STDMETHOD(CreateOffscreenPlainSurface)(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
-                                           IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+    STDMETHOD(CreateOffscreenPlainSurface)
+    (UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool, IDirect3DSurface9** ppSurface,
+     HANDLE* pSharedHandle) override;
     STDMETHOD(SetRenderTarget)(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
     STDMETHOD(GetRenderTarget)(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
     STDMETHOD(SetDepthStencilSurface)(IDirect3DSurface9* pNewZStencil) override;
@@ -127,20 +137,25 @@ public:
     STDMETHOD(SetNPatchMode)(float) override { return D3D_OK; }
     STDMETHOD_(float, GetNPatchMode)() override { return 0.f; }
     STDMETHOD(DrawPrimitive)(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
-    STDMETHOD(DrawIndexedPrimitive)(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
-                                    UINT NumVertices, UINT startIndex, UINT primCount) override;
-    STDMETHOD(DrawPrimitiveUP)(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, CONST void* pVertexStreamZeroData,
-                               UINT VertexStreamZeroStride) override;
-    STDMETHOD(DrawIndexedPrimitiveUP)(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
-                                      UINT PrimitiveCount, CONST void* pIndexData, D3DFORMAT IndexDataFormat,
-                                      CONST void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
-    STDMETHOD(ProcessVertices)(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) override {
+    STDMETHOD(DrawIndexedPrimitive)
+    (D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex, UINT NumVertices, UINT startIndex,
+     UINT primCount) override;
+    STDMETHOD(DrawPrimitiveUP)
+    (D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, CONST void* pVertexStreamZeroData,
+     UINT VertexStreamZeroStride) override;
+    STDMETHOD(DrawIndexedPrimitiveUP)
+    (D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices, UINT PrimitiveCount, CONST void* pIndexData,
+     D3DFORMAT IndexDataFormat, CONST void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+    STDMETHOD(ProcessVertices)
+    (UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) override {
         return D3DERR_INVALIDCALL;
     }
     STDMETHOD(CreateVertexDeclaration)(CONST D3DVERTEXELEMENT9*, IDirect3DVertexDeclaration9**) override {
         return D3DERR_NOTAVAILABLE;
     }
-    STDMETHOD(SetVertexDeclaration)(IDirect3DVertexDeclaration9* decl) override { return decl ? D3DERR_INVALIDCALL : D3D_OK; }
+    STDMETHOD(SetVertexDeclaration)(IDirect3DVertexDeclaration9* decl) override {
+        return decl ? D3DERR_INVALIDCALL : D3D_OK;
+    }
     STDMETHOD(GetVertexDeclaration)(IDirect3DVertexDeclaration9** decl) override;
     STDMETHOD(SetFVF)(DWORD FVF) override;
     STDMETHOD(GetFVF)(DWORD* pFVF) override;
@@ -153,10 +168,10 @@ public:
     STDMETHOD(GetVertexShaderConstantI)(UINT, int*, UINT) override { return D3DERR_INVALIDCALL; }
     STDMETHOD(SetVertexShaderConstantB)(UINT, CONST BOOL*, UINT) override { return D3D_OK; }
     STDMETHOD(GetVertexShaderConstantB)(UINT, BOOL*, UINT) override { return D3DERR_INVALIDCALL; }
-    STDMETHOD(SetStreamSource)(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
-                               UINT Stride) override;
-    STDMETHOD(GetStreamSource)(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
-                               UINT* pStride) override;
+    STDMETHOD(SetStreamSource)
+    (UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes, UINT Stride) override;
+    STDMETHOD(GetStreamSource)
+    (UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes, UINT* pStride) override;
     STDMETHOD(SetStreamSourceFreq)(UINT, UINT) override { return D3D_OK; }
     STDMETHOD(GetStreamSourceFreq)(UINT, UINT* setting) override;
     STDMETHOD(SetIndices)(IDirect3DIndexBuffer9* pIndexData) override;
@@ -179,7 +194,12 @@ public:
     void MakeCurrent();
     void Track(Resource* resource) { resources_.insert(resource); }
     void Untrack(Resource* resource) { resources_.erase(resource); }
-    void TrackStateBlock(StateBlock* block, bool add) { if (add) stateBlocks_.insert(block); else stateBlocks_.erase(block); }
+    void TrackStateBlock(StateBlock* block, bool add) {
+        if (add)
+            stateBlocks_.insert(block);
+        else
+            stateBlocks_.erase(block);
+    }
     // Applies a state block's captured parts to the device (apply) or copies the device's into it (capture).
     void TransferStateBlock(StateBlock& block, bool apply);
     UINT adapter() const { return adapter_; }

@@ -9,7 +9,6 @@ namespace d3d9gl {
 
 namespace {
 
-
 float AsFloat(DWORD d) {
     float f;
     std::memcpy(&f, &d, 4);
@@ -22,7 +21,6 @@ void ColorToVec(D3DCOLOR c, float out[4]) {
     out[2] = float(c & 255) / 255.f;
     out[3] = float(c >> 24) / 255.f;
 }
-
 
 GLenum BlendFactor(DWORD b) {
     switch (b) {
@@ -242,7 +240,8 @@ void Device::ApplyGlState() {
         GLenum mode = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
         if (changed(gl_.polygonMode, mode) || force) glPolygonMode(GL_FRONT_AND_BACK, mode);
         DWORD mask = rs[D3DRS_COLORWRITEENABLE] & 0xf;
-        if (renderTarget_ && !DescribeFormat(renderTarget_->format()).hasAlpha) mask &= ~DWORD(D3DCOLORWRITEENABLE_ALPHA);
+        if (renderTarget_ && !DescribeFormat(renderTarget_->format()).hasAlpha)
+            mask &= ~DWORD(D3DCOLORWRITEENABLE_ALPHA);
         if (changed(gl_.colorMask, mask) || force)
             glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
         bool scissor = rs[D3DRS_SCISSORTESTENABLE] != 0;
@@ -266,7 +265,8 @@ void Device::ApplyGlState() {
             GLenum func = CompareFunc(rs[D3DRS_STENCILFUNC]);
             GLint ref = GLint(rs[D3DRS_STENCILREF]);
             GLuint mask = rs[D3DRS_STENCILMASK];
-            bool a = changed(gl_.stencilFunc, func), b = changed(gl_.stencilRef, ref), c = changed(gl_.stencilMask, mask);
+            bool a = changed(gl_.stencilFunc, func), b = changed(gl_.stencilRef, ref),
+                 c = changed(gl_.stencilMask, mask);
             if (a || b || c || force) glStencilFunc(func, ref, mask);
             GLenum f = StencilOp(rs[D3DRS_STENCILFAIL]), zf = StencilOp(rs[D3DRS_STENCILZFAIL]),
                    p = StencilOp(rs[D3DRS_STENCILPASS]);
@@ -307,8 +307,10 @@ void Device::SyncDeletions() {
 
 bool Device::PrepareDraw(const FvfLayout& layout) {
     SyncDeletions();
-    if (targetsDirty_) BindTargets();
-    else MakeCurrent();
+    if (targetsDirty_)
+        BindTargets();
+    else
+        MakeCurrent();
     bool bound[kMaxStages];
     for (int i = 0; i < kMaxStages; ++i) bound[i] = state_.textures[i] != nullptr;
     if (dirty_ & (kDirtyProgram | kDirtyTextures)) {
@@ -338,7 +340,8 @@ bool Device::PrepareDraw(const FvfLayout& layout) {
         float vw = float(std::max<DWORD>(1, vp.Width)), vh = float(std::max<DWORD>(1, vp.Height));
         glUniform4f(p.uViewportAdjust, 1.f / vw, 1.f / vh, 0.f, 0.f);
         glUniform4f(p.uRhwScale, 2.f / vw, 2.f / vh, 0.f, 0.f);
-        glUniform4f(p.uRhwOffset, (0.5f - float(vp.X)) * 2.f / vw - 1.f, (0.5f - float(vp.Y)) * 2.f / vh - 1.f, 0.f, 0.f);
+        glUniform4f(p.uRhwOffset, (0.5f - float(vp.X)) * 2.f / vw - 1.f, (0.5f - float(vp.Y)) * 2.f / vh - 1.f, 0.f,
+                    0.f);
         const D3DMATERIAL9& m = state_.material;
         glUniform4fv(p.uMaterialDiffuse, 1, &m.Diffuse.r);
         glUniform4fv(p.uMaterialAmbient, 1, &m.Ambient.r);
@@ -382,9 +385,12 @@ bool Device::PrepareDraw(const FvfLayout& layout) {
             DWORD minf = ss[D3DSAMP_MINFILTER], magf = ss[D3DSAMP_MAGFILTER], mip = ss[D3DSAMP_MIPFILTER];
             bool minLinear = minf == D3DTEXF_LINEAR || minf == D3DTEXF_ANISOTROPIC;
             GLenum gmin;
-            if (mip == D3DTEXF_POINT) gmin = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            else if (mip == D3DTEXF_LINEAR) gmin = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            else gmin = minLinear ? GL_LINEAR : GL_NEAREST;  // no mip filter: the top level only
+            if (mip == D3DTEXF_POINT)
+                gmin = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (mip == D3DTEXF_LINEAR)
+                gmin = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            else
+                gmin = minLinear ? GL_LINEAR : GL_NEAREST;  // no mip filter: the top level only
             glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GLint(gmin));
             glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
                                 magf == D3DTEXF_LINEAR || magf == D3DTEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST);
@@ -432,8 +438,10 @@ void Device::SetupVertexArrays(const FvfLayout& l, const BYTE* base, GLuint buff
     uint32_t diff = wanted ^ gl_.enabledAttributes;
     for (GLuint a = 0; diff; ++a, diff >>= 1) {
         if (!(diff & 1)) continue;
-        if (wanted & (1u << a)) glEnableVertexAttribArray(a);
-        else glDisableVertexAttribArray(a);
+        if (wanted & (1u << a))
+            glEnableVertexAttribArray(a);
+        else
+            glDisableVertexAttribArray(a);
     }
     gl_.enabledAttributes = wanted;
 }
@@ -485,7 +493,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     UINT isize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
     uint64_t indexEnd = (uint64_t(startIndex) + VertexCountOf(type, primitiveCount)) * isize;
     UINT stride = state_.stream.stride ? state_.stream.stride : layout_.stride;
-    int64_t vertexEnd = int64_t(state_.stream.offset) + (int64_t(baseVertex) + int64_t(minIndex) + int64_t(numVertices)) * stride;
+    int64_t vertexEnd =
+        int64_t(state_.stream.offset) + (int64_t(baseVertex) + int64_t(minIndex) + int64_t(numVertices)) * stride;
     if (indexEnd > ib->store().size() || vertexEnd > int64_t(vb->store().size()) || stride < layout_.stride ||
         int64_t(state_.stream.offset) + (int64_t(baseVertex) + int64_t(minIndex)) * int64_t(stride) < 0)
         return D3DERR_INVALIDCALL;

@@ -61,9 +61,6 @@ DWORD DirtyForRenderState(DWORD state) {
     }
 }
 
-
-
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -427,18 +424,51 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** 
     auto* block = new StateBlock(this);
     StateMask& m = block->mask;
     // Vertex-pipeline render states; everything else counts as pixel state.
-    static const DWORD kVertexStates[] = {
-        D3DRS_CULLMODE, D3DRS_FOGENABLE, D3DRS_FOGCOLOR, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND,
-        D3DRS_FOGDENSITY, D3DRS_RANGEFOGENABLE, D3DRS_AMBIENT, D3DRS_COLORVERTEX, D3DRS_FOGVERTEXMODE,
-        D3DRS_CLIPPING, D3DRS_LIGHTING, D3DRS_NORMALIZENORMALS, D3DRS_LOCALVIEWER, D3DRS_EMISSIVEMATERIALSOURCE,
-        D3DRS_AMBIENTMATERIALSOURCE, D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE, D3DRS_VERTEXBLEND,
-        D3DRS_CLIPPLANEENABLE, D3DRS_POINTSIZE, D3DRS_POINTSIZE_MIN, D3DRS_POINTSPRITEENABLE,
-        D3DRS_POINTSCALEENABLE, D3DRS_POINTSCALE_A, D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C,
-        D3DRS_MULTISAMPLEANTIALIAS, D3DRS_MULTISAMPLEMASK, D3DRS_PATCHEDGESTYLE, D3DRS_POINTSIZE_MAX,
-        D3DRS_INDEXEDVERTEXBLENDENABLE, D3DRS_TWEENFACTOR, D3DRS_POSITIONDEGREE, D3DRS_NORMALDEGREE,
-        D3DRS_MINTESSELLATIONLEVEL, D3DRS_MAXTESSELLATIONLEVEL, D3DRS_ADAPTIVETESS_X, D3DRS_ADAPTIVETESS_Y,
-        D3DRS_ADAPTIVETESS_Z, D3DRS_ADAPTIVETESS_W, D3DRS_ENABLEADAPTIVETESSELLATION, D3DRS_SPECULARENABLE,
-        D3DRS_SHADEMODE};
+    static const DWORD kVertexStates[] = {D3DRS_CULLMODE,
+                                          D3DRS_FOGENABLE,
+                                          D3DRS_FOGCOLOR,
+                                          D3DRS_FOGTABLEMODE,
+                                          D3DRS_FOGSTART,
+                                          D3DRS_FOGEND,
+                                          D3DRS_FOGDENSITY,
+                                          D3DRS_RANGEFOGENABLE,
+                                          D3DRS_AMBIENT,
+                                          D3DRS_COLORVERTEX,
+                                          D3DRS_FOGVERTEXMODE,
+                                          D3DRS_CLIPPING,
+                                          D3DRS_LIGHTING,
+                                          D3DRS_NORMALIZENORMALS,
+                                          D3DRS_LOCALVIEWER,
+                                          D3DRS_EMISSIVEMATERIALSOURCE,
+                                          D3DRS_AMBIENTMATERIALSOURCE,
+                                          D3DRS_DIFFUSEMATERIALSOURCE,
+                                          D3DRS_SPECULARMATERIALSOURCE,
+                                          D3DRS_VERTEXBLEND,
+                                          D3DRS_CLIPPLANEENABLE,
+                                          D3DRS_POINTSIZE,
+                                          D3DRS_POINTSIZE_MIN,
+                                          D3DRS_POINTSPRITEENABLE,
+                                          D3DRS_POINTSCALEENABLE,
+                                          D3DRS_POINTSCALE_A,
+                                          D3DRS_POINTSCALE_B,
+                                          D3DRS_POINTSCALE_C,
+                                          D3DRS_MULTISAMPLEANTIALIAS,
+                                          D3DRS_MULTISAMPLEMASK,
+                                          D3DRS_PATCHEDGESTYLE,
+                                          D3DRS_POINTSIZE_MAX,
+                                          D3DRS_INDEXEDVERTEXBLENDENABLE,
+                                          D3DRS_TWEENFACTOR,
+                                          D3DRS_POSITIONDEGREE,
+                                          D3DRS_NORMALDEGREE,
+                                          D3DRS_MINTESSELLATIONLEVEL,
+                                          D3DRS_MAXTESSELLATIONLEVEL,
+                                          D3DRS_ADAPTIVETESS_X,
+                                          D3DRS_ADAPTIVETESS_Y,
+                                          D3DRS_ADAPTIVETESS_Z,
+                                          D3DRS_ADAPTIVETESS_W,
+                                          D3DRS_ENABLEADAPTIVETESSELLATION,
+                                          D3DRS_SPECULARENABLE,
+                                          D3DRS_SHADEMODE};
     std::bitset<kRenderStates> vertex;
     for (DWORD s : kVertexStates) vertex.set(s);
     std::bitset<kRenderStates> all;
@@ -479,36 +509,48 @@ void Device::TransferStateBlock(StateBlock& b, bool apply) {
     DeviceState& s = b.state;
     if (!apply) b.HoldObjects(false);
     for (size_t i = m.renderStates._Find_first(); i < m.renderStates.size(); i = m.renderStates._Find_next(i)) {
-        if (apply) SetRenderState(D3DRENDERSTATETYPE(i), s.renderStates[i]);
-        else s.renderStates[i] = state_.renderStates[i];
+        if (apply)
+            SetRenderState(D3DRENDERSTATETYPE(i), s.renderStates[i]);
+        else
+            s.renderStates[i] = state_.renderStates[i];
     }
     for (size_t i = m.stageStates._Find_first(); i < m.stageStates.size(); i = m.stageStates._Find_next(i)) {
         DWORD stage = DWORD(i / kStageStates), type = DWORD(i % kStageStates);
-        if (apply) SetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(type), s.stageStates[stage][type]);
-        else s.stageStates[stage][type] = state_.stageStates[stage][type];
+        if (apply)
+            SetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(type), s.stageStates[stage][type]);
+        else
+            s.stageStates[stage][type] = state_.stageStates[stage][type];
     }
     for (size_t i = m.samplerStates._Find_first(); i < m.samplerStates.size(); i = m.samplerStates._Find_next(i)) {
         DWORD sampler = DWORD(i / kSamplerStates), type = DWORD(i % kSamplerStates);
-        if (apply) SetSamplerState(sampler, D3DSAMPLERSTATETYPE(type), s.samplerStates[sampler][type]);
-        else s.samplerStates[sampler][type] = state_.samplerStates[sampler][type];
+        if (apply)
+            SetSamplerState(sampler, D3DSAMPLERSTATETYPE(type), s.samplerStates[sampler][type]);
+        else
+            s.samplerStates[sampler][type] = state_.samplerStates[sampler][type];
     }
     static const D3DTRANSFORMSTATETYPE kSlots[kTransforms] = {
-        D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0, D3DTS_TEXTURE1, D3DTS_TEXTURE2,
-        D3DTS_TEXTURE3, D3DTS_TEXTURE4, D3DTS_TEXTURE5, D3DTS_TEXTURE6, D3DTS_TEXTURE7};
+        D3DTS_WORLD,    D3DTS_VIEW,     D3DTS_PROJECTION, D3DTS_TEXTURE0, D3DTS_TEXTURE1, D3DTS_TEXTURE2,
+        D3DTS_TEXTURE3, D3DTS_TEXTURE4, D3DTS_TEXTURE5,   D3DTS_TEXTURE6, D3DTS_TEXTURE7};
     for (size_t i = 0; i < size_t(kTransforms); ++i) {
         if (!m.transforms[i]) continue;
-        if (apply) SetTransform(kSlots[i], &s.transforms[i]);
-        else s.transforms[i] = state_.transforms[i];
+        if (apply)
+            SetTransform(kSlots[i], &s.transforms[i]);
+        else
+            s.transforms[i] = state_.transforms[i];
     }
     for (DWORD i = 0; i < DWORD(kMaxStages); ++i) {
         if (!m.textures[i]) continue;
-        if (apply) SetTexture(i, s.textures[i] ? static_cast<IDirect3DTexture9*>(s.textures[i]) : nullptr);
-        else s.textures[i] = state_.textures[i];
+        if (apply)
+            SetTexture(i, s.textures[i] ? static_cast<IDirect3DTexture9*>(s.textures[i]) : nullptr);
+        else
+            s.textures[i] = state_.textures[i];
     }
     for (DWORD i = 0; i < 6; ++i) {
         if (!m.clipPlanes[i]) continue;
-        if (apply) SetClipPlane(i, s.clipPlanes[i]);
-        else std::memcpy(s.clipPlanes[i], state_.clipPlanes[i], 16);
+        if (apply)
+            SetClipPlane(i, s.clipPlanes[i]);
+        else
+            std::memcpy(s.clipPlanes[i], state_.clipPlanes[i], 16);
     }
     for (DWORD i = 0; i < 8; ++i) {
         if (!m.lights[i]) continue;

@@ -149,8 +149,10 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     a.rect = info.rcMonitor;
     a.deviceName = info.szDevice;
     bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-    if (primary) list->insert(list->begin(), a);
-    else list->push_back(a);
+    if (primary)
+        list->insert(list->begin(), a);
+    else
+        list->push_back(a);
     return TRUE;
 }
 
@@ -237,8 +239,8 @@ void FillCaps(const AdapterDesc& adapter, UINT ordinal, D3DDEVTYPE type, D3DCAPS
                            D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP |
                            D3DPMISCCAPS_BLENDOP;
     c->RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
-                    D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_WFOG |
-                    D3DPRASTERCAPS_ZFOG | D3DPRASTERCAPS_COLORPERSPECTIVE | D3DPRASTERCAPS_SCISSORTEST;
+                    D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG |
+                    D3DPRASTERCAPS_COLORPERSPECTIVE | D3DPRASTERCAPS_SCISSORTEST;
     const DWORD cmp = 0xff;
     c->ZCmpCaps = cmp;
     c->AlphaCmpCaps = cmp;
@@ -251,13 +253,13 @@ void FillCaps(const AdapterDesc& adapter, UINT ordinal, D3DDEVTYPE type, D3DCAPS
     c->DestBlendCaps = blend;
     c->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND |
                    D3DPSHADECAPS_FOGGOURAUD;
-    c->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
-                     D3DPTEXTURECAPS_MIPMAP;
+    c->TextureCaps =
+        D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED | D3DPTEXTURECAPS_MIPMAP;
     const DWORD filter = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                          D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     c->TextureFilterCaps = filter;
-    c->StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                               D3DPTFILTERCAPS_MAGFLINEAR;
+    c->StretchRectFilterCaps =
+        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     c->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                             D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
     c->LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP | D3DLINECAPS_FOG;
@@ -274,8 +276,8 @@ void FillCaps(const AdapterDesc& adapter, UINT ordinal, D3DDEVTYPE type, D3DCAPS
     c->StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
                      D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR;
     c->FVFCaps = 8 | D3DFVFCAPS_PSIZE;
-    c->TextureOpCaps = 0x03ffffff & ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE |
-                                      D3DTEXOPCAPS_PREMODULATE);
+    c->TextureOpCaps =
+        0x03ffffff & ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE | D3DTEXOPCAPS_PREMODULATE);
     c->MaxTextureBlendStages = 4;
     c->MaxSimultaneousTextures = 4;
     c->VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_LOCALVIEWER;
@@ -357,8 +359,8 @@ public:
         return D3D_OK;
     }
 
-    STDMETHOD(CheckDeviceType)(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
-                               BOOL windowed) override {
+    STDMETHOD(CheckDeviceType)
+    (UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed) override {
         const AdapterDesc* a = Find(adapter);
         if (!a) return D3DERR_INVALIDCALL;
         if (!TypeAvailable(*a, type)) return D3DERR_NOTAVAILABLE;
@@ -368,8 +370,9 @@ public:
         return BackBufferMatches(displayFormat, backBufferFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
 
-    STDMETHOD(CheckDeviceFormat)(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
-                                 D3DRESOURCETYPE rtype, D3DFORMAT format) override {
+    STDMETHOD(CheckDeviceFormat)
+    (UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE rtype,
+     D3DFORMAT format) override {
         const AdapterDesc* a = Find(adapter);
         if (!a) return D3DERR_INVALIDCALL;
         if (!TypeAvailable(*a, type)) return D3DERR_NOTAVAILABLE;
@@ -389,16 +392,16 @@ public:
         }
     }
 
-    STDMETHOD(CheckDeviceMultiSampleType)(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE ms,
-                                          DWORD* quality) override {
+    STDMETHOD(CheckDeviceMultiSampleType)
+    (UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE ms, DWORD* quality) override {
         const AdapterDesc* a = Find(adapter);
         if (!a) return D3DERR_INVALIDCALL;
         if (quality) *quality = ms == D3DMULTISAMPLE_NONE ? 1 : 0;
         return ms == D3DMULTISAMPLE_NONE && TypeAvailable(*a, type) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
 
-    STDMETHOD(CheckDepthStencilMatch)(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT renderTargetFormat,
-                                      D3DFORMAT depthFormat) override {
+    STDMETHOD(CheckDepthStencilMatch)
+    (UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat) override {
         const AdapterDesc* a = Find(adapter);
         if (!a) return D3DERR_INVALIDCALL;
         if (!TypeAvailable(*a, type) || !IsRenderTargetFormat(renderTargetFormat)) return D3DERR_NOTAVAILABLE;
@@ -410,7 +413,7 @@ public:
         const AdapterDesc* a = Find(adapter);
         if (!a) return D3DERR_INVALIDCALL;
         return TypeAvailable(*a, type) && IsRenderTargetFormat(src) && IsRenderTargetFormat(dst) ? D3D_OK
-                                                                                                : D3DERR_NOTAVAILABLE;
+                                                                                                 : D3DERR_NOTAVAILABLE;
     }
 
     STDMETHOD(GetDeviceCaps)(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override {
@@ -429,8 +432,9 @@ public:
         return MonitorFromPoint(centre, MONITOR_DEFAULTTONULL);
     }
 
-    STDMETHOD(CreateDevice)(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* pp,
-                            IDirect3DDevice9** out) override {
+    STDMETHOD(CreateDevice)
+    (UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* pp,
+     IDirect3DDevice9** out) override {
         if (!out) return D3DERR_INVALIDCALL;
         *out = nullptr;
         const AdapterDesc* a = Find(adapter);

@@ -34,8 +34,8 @@ uint8_t MaterialSource(const DWORD* rs, D3DRENDERSTATETYPE which, bool hasDiffus
 
 bool UsesTexture(const StageKey& s) {
     auto tex = [](uint8_t a) { return (a & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
-    bool colour = tex(s.colorArg1) || tex(s.colorArg2) || tex(s.colorArg0) ||
-                  s.colorOp == D3DTOP_BLENDTEXTUREALPHA || s.colorOp == D3DTOP_BLENDTEXTUREALPHAPM;
+    bool colour = tex(s.colorArg1) || tex(s.colorArg2) || tex(s.colorArg0) || s.colorOp == D3DTOP_BLENDTEXTUREALPHA ||
+                  s.colorOp == D3DTOP_BLENDTEXTUREALPHAPM;
     bool alpha = s.alphaOp != D3DTOP_DISABLE &&
                  (tex(s.alphaArg1) || tex(s.alphaArg2) || tex(s.alphaArg0) || s.alphaOp == D3DTOP_BLENDTEXTUREALPHA ||
                   s.alphaOp == D3DTOP_BLENDTEXTUREALPHAPM);
@@ -227,14 +227,16 @@ std::string VertexShaderSource(const PipelineKey& k) {
 
 namespace {
 
-std::string ArgExpr(uint8_t arg, int stage) {
+std::string ArgExpr(uint8_t arg, int stage, bool specularGiven) {
     std::string e;
     switch (arg & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE: e = "diffuse"; break;
     case D3DTA_CURRENT: e = stage == 0 ? "diffuse" : "cur"; break;
     case D3DTA_TEXTURE: e = "tex" + std::to_string(stage); break;
     case D3DTA_TFACTOR: e = "uTextureFactor"; break;
-    case D3DTA_SPECULAR: e = "specular"; break;
+    // Without a specular colour in the vertex the argument reads 0xFFFFFFFF, as documented (the specular
+    // sum after the stages adds nothing then).
+    case D3DTA_SPECULAR: e = specularGiven ? "specular" : "vec4(1.0)"; break;
     case D3DTA_TEMP: e = "temp"; break;
     case D3DTA_CONSTANT: e = "uStageConstant" + std::to_string(stage); break;
     default: e = "diffuse"; break;
@@ -263,25 +265,31 @@ std::string OpExpr(uint8_t op, bool colour, int stage, const char* x0, const cha
     case D3DTOP_BLENDDIFFUSEALPHA: snprintf(buf, sizeof buf, "mix(%s, %s, diffuse.a)", x2, x1); break;
     case D3DTOP_BLENDTEXTUREALPHA: snprintf(buf, sizeof buf, "mix(%s, %s, %s.a)", x2, x1, tex.c_str()); break;
     case D3DTOP_BLENDFACTORALPHA: snprintf(buf, sizeof buf, "mix(%s, %s, uTextureFactor.a)", x2, x1); break;
-    case D3DTOP_BLENDTEXTUREALPHAPM:
-        snprintf(buf, sizeof buf, "%s + %s * (1.0 - %s.a)", x1, x2, tex.c_str());
-        break;
+    case D3DTOP_BLENDTEXTUREALPHAPM: snprintf(buf, sizeof buf, "%s + %s * (1.0 - %s.a)", x1, x2, tex.c_str()); break;
     case D3DTOP_BLENDCURRENTALPHA: snprintf(buf, sizeof buf, "mix(%s, %s, %s.a)", x2, x1, cur.c_str()); break;
     case D3DTOP_MODULATEALPHA_ADDCOLOR:
-        if (colour) snprintf(buf, sizeof buf, "%s + %s * %s", x1, a1alpha, x2);
-        else snprintf(buf, sizeof buf, "%s * %s", x1, x2);
+        if (colour)
+            snprintf(buf, sizeof buf, "%s + %s * %s", x1, a1alpha, x2);
+        else
+            snprintf(buf, sizeof buf, "%s * %s", x1, x2);
         break;
     case D3DTOP_MODULATECOLOR_ADDALPHA:
-        if (colour) snprintf(buf, sizeof buf, "%s * %s + %s", x1, x2, a1alpha);
-        else snprintf(buf, sizeof buf, "%s * %s", x1, x2);
+        if (colour)
+            snprintf(buf, sizeof buf, "%s * %s + %s", x1, x2, a1alpha);
+        else
+            snprintf(buf, sizeof buf, "%s * %s", x1, x2);
         break;
     case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
-        if (colour) snprintf(buf, sizeof buf, "(1.0 - %s) * %s + %s", a1alpha, x2, x1);
-        else snprintf(buf, sizeof buf, "%s * %s", x1, x2);
+        if (colour)
+            snprintf(buf, sizeof buf, "(1.0 - %s) * %s + %s", a1alpha, x2, x1);
+        else
+            snprintf(buf, sizeof buf, "%s * %s", x1, x2);
         break;
     case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
-        if (colour) snprintf(buf, sizeof buf, "(1.0 - %s) * %s + %s", x1, x2, a1alpha);
-        else snprintf(buf, sizeof buf, "%s * %s", x1, x2);
+        if (colour)
+            snprintf(buf, sizeof buf, "(1.0 - %s) * %s + %s", x1, x2, a1alpha);
+        else
+            snprintf(buf, sizeof buf, "%s * %s", x1, x2);
         break;
     case D3DTOP_MULTIPLYADD: snprintf(buf, sizeof buf, "%s + %s * %s", x0, x1, x2); break;
     case D3DTOP_LERP: snprintf(buf, sizeof buf, "mix(%s, %s, %s)", x2, x1, x0); break;
@@ -304,6 +312,7 @@ std::string FragmentShaderSource(const PipelineKey& k) {
     s += "uniform vec4 uTextureFactor;\nuniform vec4 uFogColor;\nuniform vec4 uFogParams;\nuniform float uAlphaRef;\n";
     s += "void main() {\n  vec4 diffuse = vDiffuse;\n  vec4 specular = vSpecular;\n";
     s += "  vec4 cur = diffuse;\n  vec4 temp = vec4(0.0);\n";
+    const bool specularGiven = k.hasSpecular || k.lighting;
     for (int i = 0; i < k.stageCount; ++i) {
         const StageKey& st = k.stages[i];
         if (st.textured) {
@@ -316,8 +325,9 @@ std::string FragmentShaderSource(const PipelineKey& k) {
         } else {
             Append(s, "  vec4 tex%d = vec4(0.0, 0.0, 0.0, 1.0);\n", i);
         }
-        Append(s, "  {\n    vec4 c0 = %s;\n    vec4 c1 = %s;\n    vec4 c2 = %s;\n", ArgExpr(st.colorArg0, i).c_str(),
-               ArgExpr(st.colorArg1, i).c_str(), ArgExpr(st.colorArg2, i).c_str());
+        Append(s, "  {\n    vec4 c0 = %s;\n    vec4 c1 = %s;\n    vec4 c2 = %s;\n",
+               ArgExpr(st.colorArg0, i, specularGiven).c_str(), ArgExpr(st.colorArg1, i, specularGiven).c_str(),
+               ArgExpr(st.colorArg2, i, specularGiven).c_str());
         std::string rc = OpExpr(st.colorOp, true, i, "c0.rgb", "c1.rgb", "c2.rgb", "c1.a");
         Append(s, "    vec3 rc = %s;\n", rc.c_str());
         if (st.colorOp == D3DTOP_DOTPRODUCT3) {
@@ -328,8 +338,9 @@ std::string FragmentShaderSource(const PipelineKey& k) {
         } else if (st.alphaOp == D3DTOP_DISABLE) {
             Append(s, "    float ra = %s.a;\n", i == 0 ? "diffuse" : "cur");
         } else {
-            Append(s, "    vec4 a0 = %s;\n    vec4 a1 = %s;\n    vec4 a2 = %s;\n", ArgExpr(st.alphaArg0, i).c_str(),
-                   ArgExpr(st.alphaArg1, i).c_str(), ArgExpr(st.alphaArg2, i).c_str());
+            Append(s, "    vec4 a0 = %s;\n    vec4 a1 = %s;\n    vec4 a2 = %s;\n",
+                   ArgExpr(st.alphaArg0, i, specularGiven).c_str(), ArgExpr(st.alphaArg1, i, specularGiven).c_str(),
+                   ArgExpr(st.alphaArg2, i, specularGiven).c_str());
             std::string ra = OpExpr(st.alphaOp, false, i, "a0.a", "a1.a", "a2.a", "a1.a");
             Append(s, "    float ra = %s;\n", ra.c_str());
         }
@@ -337,8 +348,15 @@ std::string FragmentShaderSource(const PipelineKey& k) {
     }
     if (k.specularAdd) s += "  cur.rgb = clamp(cur.rgb + specular.rgb, 0.0, 1.0);\n";
     if (k.alphaFunc) {
-        static const char* kCmp[9] = {"", "false", "a < uAlphaRef", "a == uAlphaRef", "a <= uAlphaRef",
-                                      "a > uAlphaRef", "a != uAlphaRef", "a >= uAlphaRef", "true"};
+        static const char* kCmp[9] = {"",
+                                      "false",
+                                      "a < uAlphaRef",
+                                      "a == uAlphaRef",
+                                      "a <= uAlphaRef",
+                                      "a > uAlphaRef",
+                                      "a != uAlphaRef",
+                                      "a >= uAlphaRef",
+                                      "true"};
         // The test compares the 8-bit alpha with the 8-bit reference.
         Append(s, "  float a = floor(clamp(cur.a, 0.0, 1.0) * 255.0 + 0.5);\n  if (!(%s)) discard;\n",
                kCmp[k.alphaFunc]);

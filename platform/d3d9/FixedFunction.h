@@ -21,11 +21,11 @@ enum AttributeSlot : GLuint {
 struct StageKey {
     uint8_t colorOp = D3DTOP_DISABLE, colorArg0 = 0, colorArg1 = 0, colorArg2 = 0;
     uint8_t alphaOp = D3DTOP_DISABLE, alphaArg0 = 0, alphaArg1 = 0, alphaArg2 = 0;
-    uint8_t resultTemp = 0;     // result goes to the temporary register
-    uint8_t textured = 0;       // a texture is bound to the stage
-    uint8_t texCoordSet = 0;    // index of the vertex's coordinate set (0xff: none in the format)
-    uint8_t texCoordSize = 2;   // floats in that set
-    uint8_t transformCount = 0; // D3DTTFF_COUNTn, 0 when off
+    uint8_t resultTemp = 0;      // result goes to the temporary register
+    uint8_t textured = 0;        // a texture is bound to the stage
+    uint8_t texCoordSet = 0;     // index of the vertex's coordinate set (0xff: none in the format)
+    uint8_t texCoordSize = 2;    // floats in that set
+    uint8_t transformCount = 0;  // D3DTTFF_COUNTn, 0 when off
     uint8_t projected = 0;
     bool operator==(const StageKey& o) const;
 };
@@ -34,14 +34,14 @@ struct PipelineKey {
     uint8_t rhw = 0, hasDiffuse = 0, hasSpecular = 0, hasNormal = 0;
     uint8_t lighting = 0;
     uint8_t diffuseSource = 0, ambientSource = 0, emissiveSource = 0, specularSource = 0;  // D3DMCS_*
-    uint8_t fog = 0;          // 0 none, 1 vertex formula, 2 table (per pixel), 3 from specular alpha
-    uint8_t fogMode = 0;      // D3DFOG_* of the formula
+    uint8_t fog = 0;      // 0 none, 1 vertex formula, 2 table (per pixel), 3 from specular alpha
+    uint8_t fogMode = 0;  // D3DFOG_* of the formula
     uint8_t rangeFog = 0;
-    uint8_t tableFogW = 0;    // table fog on eye depth (perspective) rather than z
+    uint8_t tableFogW = 0;  // table fog on eye depth (perspective) rather than z
     uint8_t specularAdd = 0;
-    uint8_t alphaFunc = 0;    // 0 when alpha test is off, else D3DCMP_*
+    uint8_t alphaFunc = 0;  // 0 when alpha test is off, else D3DCMP_*
     uint8_t flatShade = 0;
-    uint8_t stageCount = 0;   // active stages before the first disabled one
+    uint8_t stageCount = 0;  // active stages before the first disabled one
     StageKey stages[kFfpStages];
     bool operator==(const PipelineKey& o) const;
 };

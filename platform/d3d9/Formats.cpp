@@ -93,9 +93,7 @@ D3DCOLOR ReadPixel(D3DFORMAT format, const BYTE* p) {
     switch (format) {
     case D3DFMT_A8R8G8B8: std::memcpy(&v, p, 4); return v;
     case D3DFMT_X8R8G8B8: std::memcpy(&v, p, 4); return v | 0xff000000u;
-    case D3DFMT_A8B8G8R8:
-        std::memcpy(&v, p, 4);
-        return (v & 0xff00ff00u) | ((v & 0xff) << 16) | ((v >> 16) & 0xff);
+    case D3DFMT_A8B8G8R8: std::memcpy(&v, p, 4); return (v & 0xff00ff00u) | ((v & 0xff) << 16) | ((v >> 16) & 0xff);
     case D3DFMT_X8B8G8R8:
         std::memcpy(&v, p, 4);
         return 0xff000000u | (v & 0x0000ff00u) | ((v & 0xff) << 16) | ((v >> 16) & 0xff);
@@ -109,17 +107,23 @@ D3DCOLOR ReadPixel(D3DFORMAT format, const BYTE* p) {
     DWORD a = 255, r, g, b;
     switch (format) {
     case D3DFMT_R5G6B5:
-        r = Expand((w >> 11) & 31, 5); g = Expand((w >> 5) & 63, 6); b = Expand(w & 31, 5);
+        r = Expand((w >> 11) & 31, 5);
+        g = Expand((w >> 5) & 63, 6);
+        b = Expand(w & 31, 5);
         break;
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
         if (format == D3DFMT_A1R5G5B5) a = Expand(w >> 15, 1);
-        r = Expand((w >> 10) & 31, 5); g = Expand((w >> 5) & 31, 5); b = Expand(w & 31, 5);
+        r = Expand((w >> 10) & 31, 5);
+        g = Expand((w >> 5) & 31, 5);
+        b = Expand(w & 31, 5);
         break;
     case D3DFMT_A4R4G4B4:
     case D3DFMT_X4R4G4B4:
         if (format == D3DFMT_A4R4G4B4) a = Expand(w >> 12, 4);
-        r = Expand((w >> 8) & 15, 4); g = Expand((w >> 4) & 15, 4); b = Expand(w & 15, 4);
+        r = Expand((w >> 8) & 15, 4);
+        g = Expand((w >> 4) & 15, 4);
+        b = Expand(w & 15, 4);
         break;
     default: return 0;
     }
@@ -138,7 +142,11 @@ void WritePixel(D3DFORMAT format, BYTE* p, D3DCOLOR c) {
         std::memcpy(p, &v, 4);
         return;
     }
-    case D3DFMT_R8G8B8: p[0] = BYTE(b); p[1] = BYTE(g); p[2] = BYTE(r); return;
+    case D3DFMT_R8G8B8:
+        p[0] = BYTE(b);
+        p[1] = BYTE(g);
+        p[2] = BYTE(r);
+        return;
     case D3DFMT_A8: p[0] = BYTE(a); return;
     case D3DFMT_L8: p[0] = BYTE((r * 77 + g * 150 + b * 29) >> 8); return;
     case D3DFMT_R5G6B5: w = WORD((Narrow(r, 5) << 11) | (Narrow(g, 6) << 5) | Narrow(b, 5)); break;
@@ -187,8 +195,15 @@ FvfLayout DecodeFvf(DWORD fvf) {
     UINT offset = 0;
     switch (fvf & D3DFVF_POSITION_MASK) {
     case D3DFVF_XYZ: offset = 12; break;
-    case D3DFVF_XYZRHW: l.rhw = true; l.positionSize = 4; offset = 16; break;
-    case D3DFVF_XYZW: l.positionSize = 4; offset = 16; break;
+    case D3DFVF_XYZRHW:
+        l.rhw = true;
+        l.positionSize = 4;
+        offset = 16;
+        break;
+    case D3DFVF_XYZW:
+        l.positionSize = 4;
+        offset = 16;
+        break;
     case D3DFVF_XYZB1: offset = 16; break;
     case D3DFVF_XYZB2: offset = 20; break;
     case D3DFVF_XYZB3: offset = 24; break;
@@ -196,10 +211,22 @@ FvfLayout DecodeFvf(DWORD fvf) {
     case D3DFVF_XYZB5: offset = 32; break;
     default: return l;  // no position: not drawable
     }
-    if (fvf & D3DFVF_NORMAL) { l.normalOffset = int(offset); offset += 12; }
-    if (fvf & D3DFVF_PSIZE) { l.pointSizeOffset = int(offset); offset += 4; }
-    if (fvf & D3DFVF_DIFFUSE) { l.diffuseOffset = int(offset); offset += 4; }
-    if (fvf & D3DFVF_SPECULAR) { l.specularOffset = int(offset); offset += 4; }
+    if (fvf & D3DFVF_NORMAL) {
+        l.normalOffset = int(offset);
+        offset += 12;
+    }
+    if (fvf & D3DFVF_PSIZE) {
+        l.pointSizeOffset = int(offset);
+        offset += 4;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        l.diffuseOffset = int(offset);
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        l.specularOffset = int(offset);
+        offset += 4;
+    }
     UINT count = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     if (count > 8) return l;
     l.texCount = int(count);

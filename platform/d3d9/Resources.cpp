@@ -116,7 +116,8 @@ HRESULT Resource::FreePrivate(REFGUID guid) {
 
 Surface::Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
                  Texture* container, UINT level)
-    : Resource(device, D3DRTYPE_SURFACE, pool, usage, !(kind == Kind::BackBuffer || kind == Kind::AutoDepth || container)),
+    : Resource(device, D3DRTYPE_SURFACE, pool, usage,
+               !(kind == Kind::BackBuffer || kind == Kind::AutoDepth || container)),
       kind_(kind),
       width_(width),
       height_(height),
@@ -166,12 +167,16 @@ bool Surface::IsRenderTargetLevel() const { return container_ && container_->IsR
 
 ULONG Surface::PublicRefs() const { return container_ ? container_->publicRefs() : refs_; }
 void Surface::Bind() {
-    if (container_) container_->AddInternal();
-    else if (!IsImplicit()) AddInternal();
+    if (container_)
+        container_->AddInternal();
+    else if (!IsImplicit())
+        AddInternal();
 }
 void Surface::Unbind() {
-    if (container_) container_->ReleaseInternal();
-    else if (!IsImplicit()) ReleaseInternal();
+    if (container_)
+        container_->ReleaseInternal();
+    else if (!IsImplicit())
+        ReleaseInternal();
 }
 
 HRESULT Surface::QueryInterface(REFIID riid, void** object) {
@@ -523,8 +528,10 @@ StateBlock::~StateBlock() {
 void StateBlock::HoldObjects(bool hold) {
     auto apply = [hold](Resource* r) {
         if (!r) return;
-        if (hold) r->Bind();
-        else r->Unbind();
+        if (hold)
+            r->Bind();
+        else
+            r->Unbind();
     };
     for (int i = 0; i < kMaxStages; ++i)
         if (mask.textures[size_t(i)]) apply(state.textures[i]);

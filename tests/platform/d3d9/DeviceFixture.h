@@ -37,8 +37,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "D3D9LayerTest";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, "D3D9LayerTest", "d3d9 test", WS_POPUP | WS_VISIBLE, 0, 0, int(kSize),
-                                 int(kSize), nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExA(0, "D3D9LayerTest", "d3d9 test", WS_POPUP | WS_VISIBLE, 0, 0, int(kSize), int(kSize),
+                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
@@ -140,8 +140,7 @@ protected:
         EXPECT_EQ(device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
         D3DLOCKED_RECT lr;
         EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        for (UINT y = 0; y < h; ++y)
-            std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, &pixels[y * w], w * 4);
+        for (UINT y = 0; y < h; ++y) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, &pixels[y * w], w * 4);
         t->UnlockRect(0);
         return t;
     }

@@ -29,7 +29,7 @@ TEST(PixelFormats, SixteenBitRoundTrips) {
         D3DFORMAT format;
         D3DCOLOR in, out;
     } cases[] = {{D3DFMT_R5G6B5, 0xffff8000, 0xffff8200},   {D3DFMT_X1R5G5B5, 0x00ff0000, 0xffff0000},
-                 {D3DFMT_A1R5G5B5, 0x7f00ff00, 0x0000ff00},  {D3DFMT_A4R4G4B4, 0x88ff0011, 0x88ff0011},
+                 {D3DFMT_A1R5G5B5, 0x7f00ff00, 0x0000ff00}, {D3DFMT_A4R4G4B4, 0x88ff0011, 0x88ff0011},
                  {D3DFMT_X8R8G8B8, 0x00123456, 0xff123456}, {D3DFMT_A8R8G8B8, 0x12345678, 0x12345678}};
     for (const auto& c : cases) {
         BYTE px[4] = {};
@@ -110,10 +110,10 @@ TEST_F(DeviceLife, DefaultStatesAfterCreation) {
     struct {
         D3DRENDERSTATETYPE state;
         DWORD value;
-    } cases[] = {{D3DRS_ZENABLE, D3DZB_TRUE},        {D3DRS_LIGHTING, TRUE},       {D3DRS_CULLMODE, D3DCULL_CCW},
-                 {D3DRS_SRCBLEND, D3DBLEND_ONE},      {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-                 {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},    {D3DRS_COLORVERTEX, TRUE},    {D3DRS_COLORWRITEENABLE, 0xf},
-                 {D3DRS_FOGDENSITY, 0x3f800000},      {D3DRS_TEXTUREFACTOR, 0xffffffff}};
+    } cases[] = {{D3DRS_ZENABLE, D3DZB_TRUE},      {D3DRS_LIGHTING, TRUE},           {D3DRS_CULLMODE, D3DCULL_CCW},
+                 {D3DRS_SRCBLEND, D3DBLEND_ONE},   {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                 {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_COLORVERTEX, TRUE},        {D3DRS_COLORWRITEENABLE, 0xf},
+                 {D3DRS_FOGDENSITY, 0x3f800000},   {D3DRS_TEXTUREFACTOR, 0xffffffff}};
     for (const auto& c : cases) {
         DWORD v = 0;
         device->GetRenderState(c.state, &v);
@@ -228,8 +228,10 @@ TEST_F(DeviceLife, CreationFailureHooks) {
     second->SetTexture(0, tex);
     second->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     second->SetFVF(kRhwFvf);
-    RhwVertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0xffffffff, 1, 0},
-                      {-0.5f, 31.5f, 0.5f, 1, 0xffffffff, 0, 1}, {31.5f, 31.5f, 0.5f, 1, 0xffffffff, 1, 1}};
+    RhwVertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0, 0},
+                      {31.5f, -0.5f, 0.5f, 1, 0xffffffff, 1, 0},
+                      {-0.5f, 31.5f, 0.5f, 1, 0xffffffff, 0, 1},
+                      {31.5f, 31.5f, 0.5f, 1, 0xffffffff, 1, 1}};
     second->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
     EXPECT_EQ(second->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(RhwVertex)), D3D_OK);
     second->EndScene();
@@ -302,7 +304,8 @@ TEST_F(DeviceLife, LockableRenderTargetReadsAndWritesItsImage) {
     IDirect3DSurface9* rt = nullptr;
     ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr), D3D_OK);
     IDirect3DSurface9* fixed = nullptr;
-    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &fixed, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &fixed, nullptr),
+              D3D_OK);
     D3DLOCKED_RECT lr;
     EXPECT_EQ(fixed->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->ColorFill(rt, nullptr, 0x80402010), D3D_OK);

@@ -54,7 +54,7 @@ TEST_F(Rendering, AlphaTestAtTheReference) {
     device->SetRenderState(D3DRS_ALPHAREF, 8);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
-    Quad(0, 0, 16, kSize, 0x08ffffff);   // alpha 8: passes
+    Quad(0, 0, 16, kSize, 0x08ffffff);      // alpha 8: passes
     Quad(16, 0, kSize, kSize, 0x07ffffff);  // alpha 7: rejected
     EXPECT_EQ(Pixel(4, 4), 0xffffffffu);
     EXPECT_EQ(Pixel(20, 4), 0xff000000u);
@@ -63,10 +63,10 @@ TEST_F(Rendering, AlphaTestAtTheReference) {
 TEST_F(Rendering, CullingFollowsDirect3DWinding) {
     PlainStates();
     // Clockwise on screen (y down) and counter-clockwise, each covering pixel (8, 8) and (24, 8).
-    RhwVertex cw[3] = {{2, 2, 0.5f, 1, 0xffffffff, 0, 0}, {14, 2, 0.5f, 1, 0xffffffff, 0, 0},
-                       {2, 14, 0.5f, 1, 0xffffffff, 0, 0}};
-    RhwVertex ccw[3] = {{18, 2, 0.5f, 1, 0xffffffff, 0, 0}, {18, 14, 0.5f, 1, 0xffffffff, 0, 0},
-                        {30, 2, 0.5f, 1, 0xffffffff, 0, 0}};
+    RhwVertex cw[3] = {
+        {2, 2, 0.5f, 1, 0xffffffff, 0, 0}, {14, 2, 0.5f, 1, 0xffffffff, 0, 0}, {2, 14, 0.5f, 1, 0xffffffff, 0, 0}};
+    RhwVertex ccw[3] = {
+        {18, 2, 0.5f, 1, 0xffffffff, 0, 0}, {18, 14, 0.5f, 1, 0xffffffff, 0, 0}, {30, 2, 0.5f, 1, 0xffffffff, 0, 0}};
     struct {
         DWORD cull;
         bool cwDrawn, ccwDrawn;
@@ -103,10 +103,13 @@ TEST_F(Rendering, TextureStageOperations) {
         // The effects' default: alpha = texture alpha × diffuse alpha, replicate changes nothing for alpha.
         {"alpha replicate", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, D3DTOP_MODULATE,
          D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, 0x20404040},
-        {"modulate2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
-         D3DTA_TEXTURE, 0x40404040},
+        {"modulate2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE,
+         0x40404040},
         {"disable", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
          0x40204080},
+        // The vertices carry no specular colour: the argument reads 0xFFFFFFFF.
+        {"specular default", D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_SPECULAR,
+         D3DTA_DIFFUSE, 0xffffffff},
     };
     PlainStates();
     IDirect3DTexture9* tex = MakeTexture(1, 1, {texel});
@@ -252,8 +255,10 @@ TEST_F(Rendering, DynamicBufferDiscardThenNoOverwrite) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
     auto fill = [](RhwVertex* v, float x0, D3DCOLOR c) {
         float x1 = x0 + 8;
-        RhwVertex q[4] = {{x0 - 0.5f, -0.5f, 0.5f, 1, c, 0, 0}, {x1 - 0.5f, -0.5f, 0.5f, 1, c, 0, 0},
-                          {x0 - 0.5f, 7.5f, 0.5f, 1, c, 0, 0}, {x1 - 0.5f, 7.5f, 0.5f, 1, c, 0, 0}};
+        RhwVertex q[4] = {{x0 - 0.5f, -0.5f, 0.5f, 1, c, 0, 0},
+                          {x1 - 0.5f, -0.5f, 0.5f, 1, c, 0, 0},
+                          {x0 - 0.5f, 7.5f, 0.5f, 1, c, 0, 0},
+                          {x1 - 0.5f, 7.5f, 0.5f, 1, c, 0, 0}};
         std::memcpy(v, q, sizeof q);
     };
     void* p = nullptr;
@@ -326,9 +331,9 @@ TEST_F(Rendering, IndexedDrawWithBaseVertex) {
 TEST_F(Rendering, SixteenBitRenderTarget) {
     PlainStates();
     IDirect3DTexture9* tex = nullptr;
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &tex,
-                                    nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &tex, nullptr),
+        D3D_OK);
     IDirect3DSurface9* rt = nullptr;
     tex->GetSurfaceLevel(0, &rt);
     IDirect3DSurface9* back = nullptr;
@@ -374,9 +379,9 @@ TEST_F(Rendering, FrontBufferHoldsThePresentedImage) {
     D3DDISPLAYMODE mode;
     device->GetDisplayMode(0, &mode);
     IDirect3DSurface9* shot = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &shot,
-                                                  nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &shot, nullptr),
+        D3D_OK);
     ASSERT_EQ(device->GetFrontBufferData(0, shot), D3D_OK);
     D3DLOCKED_RECT lr;
     shot->LockRect(&lr, nullptr, D3DLOCK_READONLY);
@@ -488,8 +493,10 @@ TEST_F(Rendering, ATextureMadeAfterAnotherWentIsTheOneDrawn) {
         device->CreateVertexBuffer(4 * sizeof(RhwVertex), 0, kRhwFvf, D3DPOOL_MANAGED, &vb, nullptr);
         RhwVertex* v = nullptr;
         vb->Lock(0, 0, reinterpret_cast<void**>(&v), 0);
-        RhwVertex q[4] = {{3.5f, -0.5f, 0.5f, 1, colour, 0, 0}, {7.5f, -0.5f, 0.5f, 1, colour, 0, 0},
-                          {3.5f, 3.5f, 0.5f, 1, colour, 0, 0}, {7.5f, 3.5f, 0.5f, 1, colour, 0, 0}};
+        RhwVertex q[4] = {{3.5f, -0.5f, 0.5f, 1, colour, 0, 0},
+                          {7.5f, -0.5f, 0.5f, 1, colour, 0, 0},
+                          {3.5f, 3.5f, 0.5f, 1, colour, 0, 0},
+                          {7.5f, 3.5f, 0.5f, 1, colour, 0, 0}};
         std::memcpy(v, q, sizeof q);
         vb->Unlock();
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -531,8 +538,8 @@ TEST_F(Rendering, LinesPointsAndWireframe) {
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(RhwVertex)), D3D_OK);
     // A wireframe triangle draws its edges and leaves its inside.
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
-    RhwVertex tri[3] = {{4, 14, 0.5f, 1, 0xffffffff, 0, 0}, {28, 14, 0.5f, 1, 0xffffffff, 0, 0},
-                        {4, 30, 0.5f, 1, 0xffffffff, 0, 0}};
+    RhwVertex tri[3] = {
+        {4, 14, 0.5f, 1, 0xffffffff, 0, 0}, {28, 14, 0.5f, 1, 0xffffffff, 0, 0}, {4, 30, 0.5f, 1, 0xffffffff, 0, 0}};
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(RhwVertex)), D3D_OK);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     auto px = Read();
@@ -554,7 +561,9 @@ TEST_F(Rendering, TransformedGeometryLandsOnPixelCentres) {
     struct V {
         float x, y, z;
         D3DCOLOR c;
-    } q[4] = {{0.f, 0.5f, 0.5f, 0xffffffff}, {0.5f, 0.5f, 0.5f, 0xffffffff}, {0.f, 0.f, 0.5f, 0xffffffff},
+    } q[4] = {{0.f, 0.5f, 0.5f, 0xffffffff},
+              {0.5f, 0.5f, 0.5f, 0xffffffff},
+              {0.f, 0.f, 0.5f, 0xffffffff},
               {0.5f, 0.f, 0.5f, 0xffffffff}};
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
