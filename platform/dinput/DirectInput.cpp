@@ -4,7 +4,9 @@
 // layer's capture (internal/window_seam.h), so its input stops reaching the windows as messages and the
 // mouse cursor is hidden and held; losing the foreground unacquires it, the next read answers
 // DIERR_INPUTLOST and later reads DIERR_NOTACQUIRED until it is acquired again. The state follows the events
-// that the message functions pump.
+// that the message functions pump. Since those arrive in bursts rather than as they happen, a key or button
+// that went down since the last read reads as held in that read even when it is already up again, so a
+// short tap is not lost between two frames.
 //
 // Left out: other devices, buffered data, properties, effects, action maps, and the non-exclusive and
 // background levels (DIERR_UNSUPPORTED).
@@ -173,16 +175,19 @@ public:
         }
         if (!data || size != dataSize) return DIERR_INVALIDPARAM;
         if (keyboard) {
-            std::memcpy(data, keys, sizeof(keys));
+            BYTE* out = static_cast<BYTE*>(data);
+            for (int i = 0; i < 256; ++i) out[i] = keys[i] | keysDown[i];
+            std::memset(keysDown, 0, sizeof(keysDown));
             return DI_OK;
         }
         DIMOUSESTATE2 state{};
         state.lX = dx;
         state.lY = dy;
         state.lZ = dz;
-        std::memcpy(state.rgbButtons, buttons, sizeof(buttons));
+        for (int i = 0; i < 8; ++i) state.rgbButtons[i] = buttons[i] | buttonsDown[i];
         std::memcpy(data, &state, size);
         dx = dy = dz = 0;
+        std::memset(buttonsDown, 0, sizeof(buttonsDown));
         return DI_OK;
     }
 
@@ -229,7 +234,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetImageInfo(LPDIDEVICEIMAGEINFOHEADERA) override { return DIERR_UNSUPPORTED; }
 
     // ---- From the hub ----
-    void SetKey(unsigned dik, bool down) { keys[dik & 0xFF] = down ? 0x80 : 0; }
+    void SetKey(unsigned dik, bool down) {
+        keys[dik & 0xFF] = down ? 0x80 : 0;
+        if (down) keysDown[dik & 0xFF] = 0x80;
+    }
     void AddMotion(int x, int y) {
         dx = SaturatedAdd(dx, x);
         dy = SaturatedAdd(dy, y);
@@ -237,7 +245,9 @@ public:
     // One notch is WHEEL_DELTA, as the wheel axis of the system mouse counts it.
     void AddWheel(int notches) { dz = SaturatedAdd(dz, static_cast<long long>(notches) * WHEEL_DELTA); }
     void SetButton(int button, bool down) {
-        if (button >= 0 && button < 8) buttons[button] = down ? 0x80 : 0;
+        if (button < 0 || button >= 8) return;
+        buttons[button] = down ? 0x80 : 0;
+        if (down) buttonsDown[button] = 0x80;
     }
     // The window left the foreground: the device is no longer acquired and the next read says so.
     void Lose() {
@@ -259,7 +269,9 @@ private:
 
     void ClearState() {
         std::memset(keys, 0, sizeof(keys));
+        std::memset(keysDown, 0, sizeof(keysDown));
         std::memset(buttons, 0, sizeof(buttons));
+        std::memset(buttonsDown, 0, sizeof(buttonsDown));
         dx = dy = dz = 0;
     }
 
@@ -290,8 +302,10 @@ private:
     bool acquired = false;
     bool lost = false;
     BYTE keys[256];
+    BYTE keysDown[256];  // went down since the last read
     LONG dx = 0, dy = 0, dz = 0;
     BYTE buttons[8];
+    BYTE buttonsDown[8];
 };
 
 void Hub::Attach(Device* device, bool keyboard, HWND window) {

@@ -199,6 +199,23 @@ TEST_F(Devices, AKeyHeldWhileAcquiringReadsAsHeld) {
     EXPECT_EQ(Find(WM_KEYUP, window), nullptr);
 }
 
+TEST_F(Devices, ATapBetweenTwoReadsIsSeenOnce) {
+    Ready(keyboard, c_dfDIKeyboard);
+    Ready(mouse, c_dfDIMouse2);
+    BYTE keys[256];
+    DIMOUSESTATE2 state{};
+    ASSERT_EQ(Shell("xdotool key b click 1"), 0);
+    PumpFor(0.5);  // down and up both arrive before the next read
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(keys[DIK_B], 0x80);
+    EXPECT_EQ(state.rgbButtons[0], 0x80);
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(keys[DIK_B], 0);
+    EXPECT_EQ(state.rgbButtons[0], 0);
+}
+
 TEST_F(Devices, MouseMotionIsRelativeAndButtonsHeld) {
     Ready(mouse, c_dfDIMouse2);
     EXPECT_TRUE(SDL_GetRelativeMouseMode());  // hidden and held
