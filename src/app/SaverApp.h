@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "app/OverlayState.h"
 #include "base/MathHelper.h"
 #include "base/RenderStateManager.h"
 #include "saver/SaverShell.h"
@@ -134,6 +135,13 @@ public:
 
     // ---- Overlay ----
     int helpPage = 0;
+    OverlayState overlay;
+    // The end of every scene drawing outside the preview (Overlay.cpp).
+    void DrawOverlay();
+    // The screenshot key: the click, then the front buffer to a file on the desktop.
+    void TakeScreenshot();
+    // The view-switch key: back to the camera of the home cell.
+    void SwitchView();
 
     // ---- Settings ----
     char embeddedMessage[256] = {};
