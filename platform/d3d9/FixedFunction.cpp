@@ -84,9 +84,6 @@ PipelineKey MakePipelineKey(const DeviceState& state, const FvfLayout& layout, c
         const DWORD* ts = state.stageStates[n];
         DWORD op = ts[D3DTSS_COLOROP];
         if (!ValidOp(op) || op == D3DTOP_DISABLE) break;
-        // With no texture, a stage whose first colour argument is the texture is disabled (and with it every
-        // later stage), as the reference rasteriser does; other reads of the missing texture are opaque black.
-        if (!textureBound[n] && (ts[D3DTSS_COLORARG1] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) break;
         StageKey& s = k.stages[n];
         s.colorOp = uint8_t(op);
         s.colorArg0 = uint8_t(ts[D3DTSS_COLORARG0]);
@@ -323,7 +320,8 @@ std::string FragmentShaderSource(const PipelineKey& k) {
                 Append(s, "  vec4 tex%d = texture(uSampler%d, vTex%d.xy);\n", i, i, i);
             }
         } else {
-            Append(s, "  vec4 tex%d = vec4(0.0, 0.0, 0.0, 1.0);\n", i);
+            // A stage without a texture samples opaque white, so untextured surfaces keep their own colour.
+            Append(s, "  vec4 tex%d = vec4(1.0);\n", i);
         }
         Append(s, "  {\n    vec4 c0 = %s;\n    vec4 c1 = %s;\n    vec4 c2 = %s;\n",
                ArgExpr(st.colorArg0, i, specularGiven).c_str(), ArgExpr(st.colorArg1, i, specularGiven).c_str(),

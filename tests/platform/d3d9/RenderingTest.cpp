@@ -144,15 +144,27 @@ TEST_F(Rendering, TextureStageOperations) {
     tex->Release();
 }
 
-TEST_F(Rendering, MissingTextureDisablesAStageThatReadsIt) {
+TEST_F(Rendering, MissingTextureSamplesOpaqueWhite) {
+    struct Case {
+        const char* name;
+        DWORD op, arg1, arg2;
+        D3DCOLOR expected;
+    };
+    const Case cases[] = {
+        {"modulate texture by diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xff336699},
+        {"modulate diffuse by texture", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, 0xff336699},
+        {"select the texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xffffffff},
+    };
     PlainStates();
     device->SetTexture(0, nullptr);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
-    Quad(0, 0, kSize, kSize, 0xff336699);
-    EXPECT_EQ(Pixel(3, 3), 0xff336699u);  // the untextured diffuse colour
+    for (const Case& c : cases) {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+        Quad(0, 0, kSize, kSize, 0xff336699);
+        EXPECT_EQ(Pixel(3, 3), c.expected) << c.name;
+    }
 }
 
 TEST_F(Rendering, AmbientOnlyLightingWithAMaterial) {
