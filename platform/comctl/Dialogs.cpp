@@ -306,7 +306,7 @@ HWND FirstTabStop(Dialog* d) {
 }
 
 void FocusControl(Control* c) {
-    if (c && c->widget && gtk_widget_get_can_focus(c->widget)) gtk_widget_grab_focus(c->widget);
+    if (c && c->widget && c->enabled && c->visible && gtk_widget_get_can_focus(c->widget)) gtk_widget_grab_focus(c->widget);
 }
 
 }  // namespace
@@ -441,6 +441,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGP
     const LRESULT focusDefault = SendToDialog(d, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     if (!d->ended) {
         ShowDialogWidgets(d);
+        // Windows gives the focus only to the control WM_INITDIALOG asked for; GTK would pick one itself.
+        gtk_window_set_focus(GTK_WINDOW(d->window), nullptr);
         if (focusDefault) FocusControl(FindControl(first));
         if (!PendingActions().empty()) g_idle_add(RunPendingAction, d);
         d->loop = g_main_loop_new(nullptr, FALSE);
