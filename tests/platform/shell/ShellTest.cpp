@@ -1,0 +1,168 @@
+// The shell layer: the "open" verb over a stand-in xdg-open that records its arguments, the process handle
+// it hands back, and the desktop folder from the XDG user directories.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvanel-shell-layer-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        folder = made;
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        oldConfig = config ? config : "";
+        hadConfig = config != nullptr;
+        setenv("HOME", (folder + "/home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        fs::create_directories(folder + "/home");
+        fs::create_directories(folder + "/config");
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        setenv("HOME", oldHome.c_str(), 1);
+        if (hadConfig) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    // A stand-in xdg-open first on PATH: it writes one line per argument, then sleeps `seconds`.
+    void InstallOpener(double seconds = 0) {
+        fs::create_directories(folder + "/bin");
+        std::ofstream script(folder + "/bin/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << folder << "/args.tmp\"\nmv \""
+               << folder << "/args.tmp\" \"" << folder << "/args\"\nsleep " << seconds << "\n";
+        script.close();
+        fs::permissions(folder + "/bin/xdg-open", fs::perms::owner_all);
+        setenv("PATH", (folder + "/bin:" + oldPath).c_str(), 1);
+    }
+    std::vector<std::string> RecordedArguments() {
+        for (int i = 0; i < 200 && !fs::exists(folder + "/args"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        std::ifstream in(folder + "/args");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    static SHELLEXECUTEINFOA Open(const char* file, ULONG mask = SEE_MASK_NOCLOSEPROCESS) {
+        SHELLEXECUTEINFOA info{};
+        info.cbSize = sizeof(info);
+        info.fMask = mask;
+        info.lpVerb = "open";
+        info.lpFile = file;
+        info.nShow = SW_SHOW;
+        return info;
+    }
+    std::string Desktop() {
+        char path[MAX_PATH] = {};
+        EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE));
+        return path;
+    }
+    void WriteUserDirs(const std::string& text) { std::ofstream(folder + "/config/user-dirs.dirs") << text; }
+
+    std::string folder, oldPath, oldHome, oldConfig;
+    bool hadConfig = false;
+};
+
+TEST_F(ShellTest, OpenPassesTheAddressAsOneArgumentWithoutAShell) {
+    InstallOpener();
+    // Shell syntax in the address must reach xdg-open untouched and run nothing.
+    const std::string address = "https://www.example.test/screen_savers/?a=1&b=$(touch " + folder +
+                                "/pwned);`touch " + folder + "/pwned2` 'x' \"y\"";
+    SHELLEXECUTEINFOA info = Open(address.c_str());
+    ASSERT_TRUE(ShellExecuteExA(&info));
+    EXPECT_GT(reinterpret_cast<uintptr_t>(info.hInstApp), 32u);
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(info.hProcess));
+    EXPECT_EQ(RecordedArguments(), std::vector<std::string>{address});
+    EXPECT_FALSE(fs::exists(folder + "/pwned"));
+    EXPECT_FALSE(fs::exists(folder + "/pwned2"));
+}
+
+TEST_F(ShellTest, TheProcessHandleSignalsOnlyWhenTheProgramEnds) {
+    InstallOpener(1.0);
+    SHELLEXECUTEINFOA info = Open("https://www.example.test/");
+    ASSERT_TRUE(ShellExecuteExA(&info));
+    ASSERT_NE(info.hProcess, nullptr);
+    // The 200 ms the settings dialog waits run out while the opener still runs.
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+    // Without SEE_MASK_NOCLOSEPROCESS there is no handle to keep.
+    SHELLEXECUTEINFOA plain = Open("https://www.example.test/", 0);
+    ASSERT_TRUE(ShellExecuteExA(&plain));
+    EXPECT_EQ(plain.hProcess, nullptr);
+}
+
+TEST_F(ShellTest, RefusedRequests) {
+    InstallOpener();
+    SHELLEXECUTEINFOA info = Open("https://www.example.test/");
+    info.lpVerb = "print";
+    EXPECT_FALSE(ShellExecuteExA(&info));
+    EXPECT_EQ(info.hProcess, nullptr);
+    info = Open(nullptr);
+    EXPECT_FALSE(ShellExecuteExA(&info));
+    info = Open("https://www.example.test/");
+    info.cbSize = 12;
+    EXPECT_FALSE(ShellExecuteExA(&info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(ShellExecuteExA(nullptr));
+    // No opener on PATH at all.
+    setenv("PATH", (folder + "/nothing-here").c_str(), 1);
+    info = Open("https://www.example.test/");
+    EXPECT_FALSE(ShellExecuteExA(&info));
+    EXPECT_LE(reinterpret_cast<uintptr_t>(info.hInstApp), 32u);
+    EXPECT_EQ(info.hProcess, nullptr);
+}
+
+TEST_F(ShellTest, DesktopFolderFromTheUserDirectories) {
+    const std::string home = folder + "/home";
+    fs::create_directories(home + "/Schreibtisch");
+    fs::create_directories(folder + "/elsewhere");
+    const struct {
+        const char* what;
+        std::string userDirs;
+        bool makeDesktop;
+        std::string expected;
+    } cases[] = {
+        {"relative to HOME", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", false, home + "/Schreibtisch"},
+        {"absolute, with comments and blanks", "# comment\n  XDG_DESKTOP_DIR = \"" + folder + "/elsewhere/\"\n", false,
+         folder + "/elsewhere"},
+        {"the last valid line wins", "XDG_DESKTOP_DIR=\"" + folder + "/elsewhere\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+         false, home + "/Schreibtisch"},
+        {"a folder that does not exist", "XDG_DESKTOP_DIR=\"$HOME/Gone\"\n", true, home + "/Desktop"},
+        {"relative paths are not valid", "XDG_DESKTOP_DIR=\"Schreibtisch\"\n", false, home},
+        {"no desktop at all", "", false, home},
+        {"garbage", std::string("\x01\x02XDG_DESKTOP_DIR=\"$HOME/Schreib", 29), false, home},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        fs::remove_all(home + "/Desktop", ignored);
+        if (c.makeDesktop) fs::create_directories(home + "/Desktop");
+        WriteUserDirs(c.userDirs);
+        EXPECT_EQ(Desktop(), c.expected) << c.what;
+    }
+    char path[MAX_PATH] = {};
+    EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, 0x7777, FALSE));
+}
+
+}  // namespace
