@@ -77,8 +77,8 @@ bool ReadSettingsLayout(const std::string& rcFile, DialogLayout* layout, std::st
     std::fprintf(stderr, "%s: no dialog 106; painting the background without labels\n", rcFile.c_str());
     layout->width = DluToPixelsX(262);
     layout->height = DluToPixelsY(196);
-    layout->controls = {DialogLayout::Control{kLogo, PixelRect{DluToPixelsX(7), DluToPixelsY(7), DluToPixelsX(120),
-                                                               DluToPixelsY(40)}}};
+    layout->controls = {
+        DialogLayout::Control{kLogo, PixelRect{DluToPixelsX(7), DluToPixelsY(7), DluToPixelsX(120), DluToPixelsY(40)}}};
     return true;
 }
 
@@ -96,7 +96,8 @@ std::vector<Label> PlaceLabels(const DialogLayout& layout, const Font& font) {
         const PixelRect* c = layout.Find(id);
         if (!c) return;
         const int width = font.TextWidth(text);
-        labels.push_back(Label{text, PixelRect{c->x - 6 - width, c->y + (c->height - lineHeight) / 2, width, lineHeight}});
+        labels.push_back(
+            Label{text, PixelRect{c->x - 6 - width, c->y + (c->height - lineHeight) / 2, width, lineHeight}});
     };
     above(kSpeedSlider, "Flight Speed", false);
     above(kSpeedSlider, "slower  \xB7  faster", true);
@@ -121,7 +122,8 @@ Canvas PaintSettingsBackground(const DialogLayout& layout, const Font& labelFont
         const float x = u * layout.width, y = v * layout.height;
         if (y < bandBottom) return NightSky(x, y);
         // Pale, quiet ground under the controls, a glowing seam below the band, a rule above the buttons.
-        Rgba ground = Mix(Rgb(0.95f, 0.96f, 0.98f), Rgb(0.85f, 0.88f, 0.94f), Clamp01((y - bandBottom) / layout.height));
+        Rgba ground =
+            Mix(Rgb(0.95f, 0.96f, 0.98f), Rgb(0.85f, 0.88f, 0.94f), Clamp01((y - bandBottom) / layout.height));
         ground = Mix(ground, Rgb(0.8f, 0.84f, 0.93f), 0.25f * Fbm(x * 0.015f, y * 0.015f, 3, 205));
         ground = Mix(ground, Rgb(0.25f, 0.75f, 0.95f), Gauss(y - bandBottom, 2.5f));
         if (buttons) ground = Mix(ground, Rgb(0.6f, 0.66f, 0.8f), 0.6f * Gauss(y - (buttons->y - 7.0f), 0.7f));

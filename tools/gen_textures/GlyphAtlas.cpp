@@ -46,18 +46,19 @@ void AddGlow(std::vector<float>& cell) {
 
 }  // namespace
 
-Canvas BuildGlyphAtlas(const std::string& fontFile, int startSize) {
-    Canvas atlas(kAtlasSize, kAtlasSize, Rgb(0, 0, 0));
+bool BuildGlyphAtlas(const std::string& fontFile, int startSize, Canvas* atlas) {
+    *atlas = Canvas(kAtlasSize, kAtlasSize, Rgb(0, 0, 0));
     // The glyph box must leave the margin plus the glow's reach of 2 texels free on every side.
     const int inner = kAtlasCell - 2 * (kAtlasMargin + 2);
     std::unique_ptr<Font> font;
     Extent extent;
     for (int size = startSize; size > 4; --size) {
         font = Font::Open(fontFile, size);
-        if (!font) return atlas;
+        if (!font) return false;
         extent = Measure(*font);
         if (extent.above + extent.below <= inner && extent.width <= inner) break;
     }
+    if (!font) return false;
     const int baseline = (kAtlasCell - (extent.above + extent.below)) / 2 + extent.above;
     GlyphBitmap glyph;
     for (int n = 0; n < kAtlasGlyphs; ++n) {
@@ -78,11 +79,11 @@ Canvas BuildGlyphAtlas(const std::string& fontFile, int startSize) {
         for (int y = kAtlasMargin; y < kAtlasCell - kAtlasMargin; ++y) {
             for (int x = kAtlasMargin; x < kAtlasCell - kAtlasMargin; ++x) {
                 const float k = cell[static_cast<size_t>(y) * kAtlasCell + x];
-                atlas.At(originX + x, originY + y) = Rgb(k, k, k);
+                atlas->At(originX + x, originY + y) = Rgb(k, k, k);
             }
         }
     }
-    return atlas;
+    return true;
 }
 
 }  // namespace gen

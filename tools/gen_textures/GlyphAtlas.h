@@ -17,6 +17,7 @@ constexpr int kAtlasMargin = 3;
 unsigned AtlasCodepoint(int n);
 
 // Picks the largest pixel size (from `startSize` down) at which every glyph fits inside its cell's margin.
-Canvas BuildGlyphAtlas(const std::string& fontFile, int startSize);
+// False when the font file cannot be used.
+bool BuildGlyphAtlas(const std::string& fontFile, int startSize, Canvas* atlas);
 
 }  // namespace gen

@@ -66,8 +66,7 @@ Canvas PaintPlasmaPicture(int w, int h) {
                             std::sin(std::sqrt(cx * cx + cy * cy) * 18.0f) +
                             std::sin(std::hypot(u - 0.8f, v - 0.2f) * 14.0f + x * 0.5f);
         const float t = value * 0.25f;
-        return Cosine(t, Rgb(0.5f, 0.5f, 0.5f), Rgb(0.5f, 0.5f, 0.5f), Rgb(1.0f, 1.0f, 1.0f),
-                      Rgb(0.0f, 0.33f, 0.67f));
+        return Cosine(t, Rgb(0.5f, 0.5f, 0.5f), Rgb(0.5f, 0.5f, 0.5f), Rgb(1.0f, 1.0f, 1.0f), Rgb(0.0f, 0.33f, 0.67f));
     });
     return c;
 }
@@ -106,8 +105,8 @@ Canvas PaintSunsetPicture(int w, int h) {
         const float ripple = (ValueNoise(u * 60.0f, v * 300.0f * (0.3f + depth), 81) - 0.5f) * 0.04f * (0.3f + depth);
         const float mirrored = std::max(0.0f, 2.0f * horizon - v - 0.02f);
         Rgba colour = Mix(sky(u + ripple, mirrored), Rgb(0.05f, 0.02f, 0.12f), 0.35f + 0.45f * depth);
-        const float glitter = Smoothstep(0.75f, 0.95f, ValueNoise(u * 90.0f, v * 400.0f, 83)) *
-                              Gauss(u - sunX, 0.09f + 0.1f * depth);
+        const float glitter =
+            Smoothstep(0.75f, 0.95f, ValueNoise(u * 90.0f, v * 400.0f, 83)) * Gauss(u - sunX, 0.09f + 0.1f * depth);
         return colour + Rgb(1.0f, 0.8f, 0.5f) * (glitter * 0.8f);
     });
     for (int y = 0; y < h; ++y) {

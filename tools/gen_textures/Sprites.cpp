@@ -46,8 +46,8 @@ Canvas PaintSparkle(int w, int h) {
         const float cross = std::exp(-ay * 45.0f) * std::pow(1.0f - std::min(ax, 1.0f), 2.0f) +
                             std::exp(-ax * 45.0f) * std::pow(1.0f - std::min(ay, 1.0f), 2.0f);
         const float d1 = std::fabs(p.x - p.y) * 0.7071f, d2 = std::fabs(p.x + p.y) * 0.7071f;
-        const float diagonal = 0.45f * (std::exp(-d1 * 70.0f) + std::exp(-d2 * 70.0f)) *
-                               std::pow(std::max(0.0f, 1.0f - p.r * 1.4f), 2.0f);
+        const float diagonal =
+            0.45f * (std::exp(-d1 * 70.0f) + std::exp(-d2 * 70.0f)) * std::pow(std::max(0.0f, 1.0f - p.r * 1.4f), 2.0f);
         const float core = std::exp(-p.r * p.r * 30.0f);
         const float a = Clamp01(cross + diagonal + core) * EdgeFade(p.r, 0.85f);
         Rgba colour = Mix(Rgb(0.75f, 0.85f, 1.0f), Rgb(1.0f, 1.0f, 1.0f), core);
@@ -209,7 +209,7 @@ Canvas PaintCrystal(int w, int h) {
         float ink = along < 0.82f ? Gauss(across, 0.028f) : Gauss(std::hypot(across, along - 0.82f), 0.028f);
         for (float start : {0.3f, 0.5f, 0.66f}) {
             const float dx = along - start, length = 0.32f * (1.0f - start) + 0.04f;
-            const float t = 0.5f * dx + 0.866f * across;           // along the branch
+            const float t = 0.5f * dx + 0.866f * across;                // along the branch
             const float off = std::fabs(-0.866f * dx + 0.5f * across);  // across it
             if (t > 0.0f && t < length) ink = std::max(ink, Gauss(off, 0.022f));
         }

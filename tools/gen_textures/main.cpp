@@ -1,6 +1,7 @@
 // orv_tool_gen_textures: paints the program's image resources from code.
 //   orv_tool_gen_textures textures OUTDIR          the "DDS" textures (texture_<id>.dds)
-//   orv_tool_gen_textures atlas OUTDIR             the glyph atlas (glyph_atlas.png)
+//   orv_tool_gen_textures atlas OUTDIR [FONTFILE]  the glyph atlas (glyph_atlas.png), by default in the font
+//                                                  fontconfig gives for "Arial"
 //   orv_tool_gen_textures dialog RCFILE OUTDIR     icon 108 and bitmaps 109 and 151, laid out for the
 //                                                  settings dialog that RCFILE describes
 #include <cstdio>
@@ -31,19 +32,23 @@ int Textures(const std::string& folder) {
     return 0;
 }
 
-int Atlas(const std::string& folder) {
-    const std::string file = gen::Font::FindFile("Arial");
+int Atlas(const std::string& folder, std::string file) {
+    if (file.empty()) file = gen::Font::FindFile("Arial");
     if (file.empty()) {
         std::fprintf(stderr, "no sans font found through fontconfig\n");
         return 1;
     }
-    const gen::Canvas atlas = gen::BuildGlyphAtlas(file, 44);
-    return Write(folder + "/glyph_atlas.png", gen::EncodePngRgb(atlas.ToArgb(), atlas.Width(), atlas.Height())) ? 0
-                                                                                                               : 1;
+    gen::Canvas atlas(1, 1);
+    if (!gen::BuildGlyphAtlas(file, 44, &atlas)) {
+        std::fprintf(stderr, "%s: cannot render glyphs with this font\n", file.c_str());
+        return 1;
+    }
+    return Write(folder + "/glyph_atlas.png", gen::EncodePngRgb(atlas.ToArgb(), atlas.Width(), atlas.Height())) ? 0 : 1;
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: orv_tool_gen_textures textures OUTDIR | atlas OUTDIR | dialog RCFILE OUTDIR\n");
+    std::fprintf(stderr,
+                 "usage: orv_tool_gen_textures textures OUTDIR | atlas OUTDIR [FONTFILE] | dialog RCFILE OUTDIR\n");
     return 2;
 }
 
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
     if (mode == "textures" && argc == 3) return Textures(argv[2]);
-    if (mode == "atlas" && argc == 3) return Atlas(argv[2]);
+    if (mode == "atlas" && (argc == 3 || argc == 4)) return Atlas(argv[2], argc == 4 ? argv[3] : "");
     if (mode == "dialog" && argc == 4) return gen::WriteDialogArt(argv[2], argv[3]);
     return Usage();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "unit/resources/GeneratedFiles.h"
@@ -45,6 +46,11 @@ TEST_F(Generator, FailsOnBadArgumentsAndUnwritableFolders) {
     EXPECT_NE(Run("colours '" + folder_.string() + "'"), 0);
     EXPECT_NE(Run("textures '" + (folder_ / "missing").string() + "'"), 0);
     EXPECT_NE(Run("dialog '" + (folder_ / "none.rc").string() + "' '" + folder_.string() + "'"), 0);
+    // A file that is no font gives no atlas rather than a black one.
+    const std::string notAFont = (folder_ / "not-a-font.ttf").string();
+    std::ofstream(notAFont) << "not a font";
+    EXPECT_NE(Run("atlas '" + folder_.string() + "' '" + notAFont + "'"), 0);
+    EXPECT_FALSE(fs::exists(folder_ / "glyph_atlas.png"));
 }
 
 }  // namespace

@@ -26,13 +26,15 @@ protected:
     uint32_t At(int x, int y) const { return image_.levels[0].pixels[static_cast<size_t>(y) * 512 + x]; }
     int Level(int x, int y) const {
         const uint32_t p = At(x, y);
-        return std::max({static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)});
+        return std::max(
+            {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)});
     }
     // The brightest texel of glyph cell n, within [inset, 50 - inset) of the cell on both axes.
     int CellPeak(int n, int inset = 0) const {
         int peak = 0;
         for (int y = inset; y < kCell - inset; ++y) {
-            for (int x = inset; x < kCell - inset; ++x) peak = std::max(peak, Level((n % 10) * kCell + x, (n / 10) * kCell + y));
+            for (int x = inset; x < kCell - inset; ++x)
+                peak = std::max(peak, Level((n % 10) * kCell + x, (n / 10) * kCell + y));
         }
         return peak;
     }
@@ -92,7 +94,8 @@ TEST_F(GlyphAtlas, GlyphsStayInsideTheirCells) {
 
 TEST_F(GlyphAtlas, CellsShowTheirOwnGlyphs) {
     std::set<std::vector<uint32_t>> seen;
-    for (int n = 1; n <= 94; ++n) EXPECT_TRUE(seen.insert(Cell(n)).second) << "character '" << static_cast<char>(32 + n) << "' repeats another";
+    for (int n = 1; n <= 94; ++n)
+        EXPECT_TRUE(seen.insert(Cell(n)).second) << "character '" << static_cast<char>(32 + n) << "' repeats another";
     // Letters that reach below the baseline reach lower in their cells than capitals.
     auto lowestInk = [this](int n) {
         for (int y = kCell - 1; y >= 0; --y) {

@@ -58,7 +58,8 @@ int Difference(uint32_t a, uint32_t b) {
 double LineDifference(const orv::d3dx::PixelLevel& l, bool columns, uint32_t a, uint32_t b) {
     const uint32_t n = columns ? l.height : l.width;
     double sum = 0;
-    for (uint32_t i = 0; i < n; ++i) sum += columns ? Difference(At(l, a, i), At(l, b, i)) : Difference(At(l, i, a), At(l, i, b));
+    for (uint32_t i = 0; i < n; ++i)
+        sum += columns ? Difference(At(l, a, i), At(l, b, i)) : Difference(At(l, i, a), At(l, i, b));
     return sum / n;
 }
 
@@ -78,7 +79,8 @@ TEST(TextureResources, HeadersGiveSizeAndThirtyTwoBitFormat) {
     for (const TextureCase& t : kTextures) {
         const std::vector<uint8_t> bytes = ResourceBytes(t.id, "DDS");
         D3DXIMAGE_INFO info{};
-        ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info), D3D_OK) << t.id;
+        ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info), D3D_OK)
+            << t.id;
         EXPECT_EQ(info.Width, t.width) << t.id;
         EXPECT_EQ(info.Height, t.height) << t.id;
         EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8) << t.id;
@@ -121,11 +123,11 @@ TEST(TextureResources, LoadAsManagedTexturesTheWayTheApplicationLoadsThem) {
     for (const TextureCase& t : kTextures) {
         const std::vector<uint8_t> bytes = ResourceBytes(t.id, "DDS");
         IDirect3DTexture9* texture = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(window.device, bytes.data(), static_cast<UINT>(bytes.size()),
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-                                                      D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr,
-                                                      nullptr, &texture),
-                  D3D_OK)
+        ASSERT_EQ(
+            D3DXCreateTextureFromFileInMemoryEx(window.device, bytes.data(), static_cast<UINT>(bytes.size()),
+                                                D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &texture),
+            D3D_OK)
             << t.id;
         D3DSURFACE_DESC desc{};
         ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
@@ -150,9 +152,8 @@ TEST(TextureResources, SpritesFadeToNothingAtTheirEdgesAndShowInTheMiddle) {
         EXPECT_LE(edgeAlpha, 2) << t.id;
         EXPECT_GE(peakAlpha, 160) << t.id;
         // Soft, not cut out: a good share of the texels are partly transparent.
-        const auto partial = std::count_if(l.pixels.begin(), l.pixels.end(), [](uint32_t p) {
-            return Channel(p, 24) > 8 && Channel(p, 24) < 248;
-        });
+        const auto partial = std::count_if(l.pixels.begin(), l.pixels.end(),
+                                           [](uint32_t p) { return Channel(p, 24) > 8 && Channel(p, 24) < 248; });
         EXPECT_GT(partial, static_cast<long>(l.pixels.size() / 10)) << t.id;
     }
 }
@@ -166,7 +167,8 @@ TEST(TextureResources, TilesWrapWithoutASeam) {
             const uint32_t last = (columns ? l.width : l.height) - 1;
             double largest = 0;
             for (uint32_t i = 0; i < last; ++i) largest = std::max(largest, LineDifference(l, columns, i, i + 1));
-            EXPECT_LE(LineDifference(l, columns, last, 0), largest * 1.1 + 2.0) << t.id << (columns ? " across" : " down");
+            EXPECT_LE(LineDifference(l, columns, last, 0), largest * 1.1 + 2.0)
+                << t.id << (columns ? " across" : " down");
         }
     }
 }
@@ -212,7 +214,8 @@ TEST(TextureResources, PicturesAreOpaqueColourfulAndUnlikeEachOther) {
     for (size_t a = 0; a < pictures.size(); ++a) {
         for (size_t b = a + 1; b < pictures.size(); ++b) {
             double sum = 0;
-            for (size_t i = 0; i < pictures[a].pixels.size(); ++i) sum += Difference(pictures[a].pixels[i], pictures[b].pixels[i]);
+            for (size_t i = 0; i < pictures[a].pixels.size(); ++i)
+                sum += Difference(pictures[a].pixels[i], pictures[b].pixels[i]);
             EXPECT_GT(sum / pictures[a].pixels.size(), 60.0) << "pictures " << a << " and " << b << " look alike";
         }
     }
