@@ -2,6 +2,8 @@
 // in their fixed order, turns keys and mouse into smoothed translation and rotation of the camera, moves it
 // through the world and derives the view matrix and camera axes the rest of the frame reads. Also the
 // projection and view transforms of the scene drawing, and the run loop's exit key.
+#include "app/SaverAppFlight.h"
+
 #include <cmath>
 
 #include "app/SaverApp.h"
@@ -28,16 +30,14 @@ constexpr float kMinZoom = 1.92f;
 
 float Held(const InputDevices* input, int action) { return input && input->ActionDown(action) ? 1.0f : 0.0f; }
 
-// applied / perSecond, or 0 when perSecond is not a positive finite number (a frame time of 0 among them):
-// turns the amounts the autopilot applied last frame back into velocities without dividing by zero.
-[[maybe_unused]] D3DXVECTOR3 VelocityOfApplied(const D3DXVECTOR3& applied, float perSecond) {
-    if (!(perSecond > 0.0f) || !std::isfinite(perSecond)) {
+}  // namespace
+
+D3DXVECTOR3 VelocityOfApplied(const D3DXVECTOR3& applied, float perStep) {
+    if (!(perStep > 0.0f) || !std::isfinite(perStep)) {
         return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     }
-    return applied / perSecond;
+    return applied / perStep;
 }
-
-}  // namespace
 
 HRESULT SaverApp::StepFrame() {
     const float dt = frameTime;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/SaverApp.h"
+#include "app/SaverAppFlight.h"
 #include "input/InputDevices.h"
 #include "scene/World.h"
 #include "support/InputFakeBackend.h"
@@ -259,6 +260,23 @@ TEST_F(FrameStep, ApproachVectorShrinksTheGapByExpOfMinusTwoDtOverTau) {
         const D3DXVECTOR3 v = SaverApp::ApproachVector(current, target, c.tau, c.dt);
         const float k = std::exp(-2.0f * c.dt / c.tau);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], target[i] + (current[i] - target[i]) * k, 1e-6f);
+    }
+}
+
+TEST(HandOver, VelocityOfAppliedUndoesOneStepAndNeverDividesByZero) {
+    const D3DXVECTOR3 applied(0.5f, -1.0f, 2.0f);
+    const struct {
+        float perStep;
+        float scale;  // expected velocity = applied * scale
+    } cases[] = {{100.0f * kDt, 1.0f / (100.0f * kDt)}, {0.5f, 2.0f}, {0.0f, 0.0f}, {-1.0f, 0.0f},
+                 {INFINITY, 0.0f}, {NAN, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perStep);
+        const D3DXVECTOR3 v = VelocityOfApplied(applied, c.perStep);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(std::isfinite(v[i]));
+            EXPECT_NEAR(v[i], applied[i] * c.scale, 1e-4f);
+        }
     }
 }
 
