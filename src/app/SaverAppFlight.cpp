@@ -43,37 +43,37 @@ HRESULT SaverApp::StepFrame() {
     const float dt = frameTime;
     const bool preview = mode == ModePreview;
 
-    // 1. The input poll. The constellation tracker's warp flag (ConstellationTracker::UpdateWarp) becomes
+    // The input poll. The constellation tracker's warp flag (ConstellationTracker::UpdateWarp) becomes
     // the frozen argument when the tracker arrives.
     if (!inputDisabled && !preview && input != nullptr) {
         const int frozen = 0;
         input->Update(mainWindow, frozen);
     }
-    // 2. The constellation tracker's gaze (ConstellationTracker::UpdateGaze) runs here.
-    // 3. When controllersActive is set, the curve controllers (ControllerSet::UpdateAll) run here.
-    // 4. When autopilotEnabled is set and the mode is not the preview, Autopilot::Update runs here.
-    // 5. FlightPath::Update of the camera entity's flight path runs here.
-    // 6. When the autopilot's toggleRequest is set, Autopilot::Toggle runs here.
+    // The constellation tracker's gaze (ConstellationTracker::UpdateGaze) runs here.
+    // When controllersActive is set, the curve controllers (ControllerSet::UpdateAll) run here.
+    // When autopilotEnabled is set and the mode is not the preview, Autopilot::Update runs here.
+    // FlightPath::Update of the camera entity's flight path runs here.
+    // When the autopilot's toggleRequest is set, Autopilot::Toggle runs here.
 
-    // 7.
+    // This step flies at the speed it starts with.
     frameSpeed = baseSpeed;
     frameTimeX10 = dt * 10.0f;
 
-    // 8. The autopilot's hand-over goes here: when translateStarted is set (and neither rotateLatch nor
+    // The autopilot's hand-over goes here: when translateStarted is set (and neither rotateLatch nor
     // levelOut), turnVelocity := VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt) and
     // moveVelocity := VelocityOfApplied(moveInput, baseSpeed * dt); when rotateStarted is set, turnVelocity
     // likewise. The inputs still hold last step's applied amounts, so the flight goes on at that speed.
 
-    // 9. The targets are rebuilt from zero: x right, y up, z forward; x pitch, y yaw, z roll.
+    // The targets are rebuilt from zero: x right, y up, z forward; x pitch, y yaw, z roll.
     moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 
-    // 10.
+    // Mouse counts, scaled.
     const InputDevices* in = preview ? nullptr : input;
     const float mx = in ? static_cast<float>(in->MouseDelta(MouseX)) * kMouseScale : 0.0f;
     const float my = in ? static_cast<float>(in->MouseDelta(MouseY)) * kMouseScale : 0.0f;
 
-    // 11.
+    // Keys and mouse set this step's targets; the speed keys change the speeds by about 20 % a second.
     if (!preview) {
         turnInput.x += my * kMouseLook;
         turnInput.y += mx * kMouseLook;
@@ -107,16 +107,16 @@ HRESULT SaverApp::StepFrame() {
         }
     }
 
-    // 12. A first-order lag: the velocities approach the targets with a time constant of one second.
+    // A first-order lag: the velocities approach the targets with a time constant of one second.
     moveVelocity = ApproachVector(moveVelocity, moveInput, kSmoothingTau, dt);
     turnVelocity = ApproachVector(turnVelocity, turnInput, kSmoothingTau, dt);
 
-    // 13. The amounts applied in this step.
+    // The amounts applied in this step.
     moveInput = moveVelocity * (frameSpeed * speedFactor * dt);
     turnInput = turnVelocity * (turnFactor * rotationFactor * rotationSpeed * dt);
     previousFrameSpeed = frameSpeed;
 
-    // 14. Rotation in camera space: pre-multiplied.
+    // Rotation in camera space: pre-multiplied.
     if (orthographic == 0) {
         D3DXQUATERNION q;
         D3DXQuaternionRotationYawPitchRoll(&q, turnInput.y, turnInput.x, turnInput.z);
@@ -125,14 +125,15 @@ HRESULT SaverApp::StepFrame() {
         cameraMatrix = rotation * cameraMatrix;
     }
 
-    // 15. Translation along the rotated axes.
+    // Translation along the rotated axes.
     D3DXVECTOR3 delta;
     MultiplyVectorByMatrix3(&delta, cameraMatrix, moveInput);
     if (world != nullptr) {
         world->MoveCamera(delta);
     }
 
-    // 16 to 18.
+    // What the rest of the frame reads: the position in the camera frame, the view, and the axes in the
+    // order translation, forward, up, right.
     cameraFrame._41 = cameraPosition.x;
     cameraFrame._42 = cameraPosition.y;
     cameraFrame._43 = cameraPosition.z;
@@ -142,7 +143,7 @@ HRESULT SaverApp::StepFrame() {
     cameraAxes[2] = D3DXVECTOR3(cameraMatrix._21, cameraMatrix._22, cameraMatrix._23);
     cameraAxes[3] = D3DXVECTOR3(cameraMatrix._11, cameraMatrix._12, cameraMatrix._13);
 
-    // 19. Once the scene is loaded, the first sound source of the scene catalogue follows the listener here:
+    // Once the scene is loaded, the first sound source of the scene catalogue follows the listener here:
     // to the flight path's position and reference cell while the camera's path is active, else to the
     // camera's position and cell.
     return S_OK;
