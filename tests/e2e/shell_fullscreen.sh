@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Full screen: a top-most window covering each of two monitors, each cleared every pass; a key press, a
-# click or the sixth mouse move ends the saver.
+# Full screen: a top-most window covering each of two monitors, each cleared every pass. Once the input
+# devices hold the keyboard and mouse, ordinary keys, clicks and mouse moves no longer reach the windows;
+# the exit key ends the saver.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
 start_xvfb
@@ -40,31 +41,16 @@ if open_saver; then
 
     xdotool mousemove 300 300 2>/dev/null
     sleep 0.3
-    xdotool key a
-    wait_saver_exit 10; status=$exit_status
-    [ "$status" = 0 ] && pass "a key press ends it" || fail "after a key press: $status"
-fi
-
-if open_saver; then
-    xdotool mousemove 320 300 click 1
-    wait_saver_exit 10; status=$exit_status
-    [ "$status" = 0 ] && pass "a click ends it" || fail "after a click: $status"
-fi
-
-if open_saver; then
-    # Every move goes to a new position; the first already counts.
-    for x in 101 102 103 104; do
+    xdotool key a click 1
+    for x in 101 102 103 104 105 106 107; do
         xdotool mousemove "$x" 200
-        sleep 0.2
+        sleep 0.1
     done
-    wait_saver_exit 1; [ "$exit_status" = running ] && pass "four mouse moves leave it running" ||
-        fail "ended after four mouse moves"
-    for x in 105 106; do
-        xdotool mousemove "$x" 200
-        sleep 0.2
-    done
+    wait_saver_exit 1; [ "$exit_status" = running ] && pass "keys, clicks and mouse moves go to the input devices" ||
+        fail "ended on input that the input devices hold: $exit_status"
+    xdotool key space
     wait_saver_exit 10; status=$exit_status
-    [ "$status" = 0 ] && pass "the sixth mouse move ends it" || fail "after six mouse moves: $status"
+    [ "$status" = 0 ] && pass "the exit key ends it" || fail "after the exit key: $status"
 fi
 
 finish

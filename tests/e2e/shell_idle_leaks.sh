@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Ten idle seconds of full screen on two monitors, then a key: the program ends cleanly and, in the
+# Ten idle seconds of full screen on two monitors, then the exit key: the program ends cleanly and, in the
 # sanitized build, AddressSanitizer finds no leak or error on the way out.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
@@ -10,7 +10,7 @@ title="Orvanel [QEL 3D]"
 start_saver /s
 if wait_windows "$title" 2 10; then
     wait_saver_exit 10; [ "$exit_status" = running ] && pass "ten idle seconds" || fail "ended while idle"
-    xdotool mousemove 300 300 key a
+    xdotool mousemove 300 300 key space
     wait_saver_exit 20; status=$exit_status
     [ "$status" = 0 ] && pass "ends with status 0" || fail "status $status"
     if grep -q "Sanitizer" "$e2e_dir/saver.log"; then

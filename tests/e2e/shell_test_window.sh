@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The test window: 600 x 400 with the saver's title; keys, clicks and mouse moves do not end it.
+# The test window: 600 x 400 with the saver's title; keys other than the exit keys, clicks and mouse moves
+# do not end it.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
 start_xvfb
@@ -22,7 +23,7 @@ if wait_windows "$title" 1 10; then
 
     xdotool mousemove $((x + 100)) $((y + 100))
     sleep 0.2
-    xdotool key a key Escape key space
+    xdotool key a key Escape key F1
     xdotool click 1 click 3
     for i in 1 2 3 4 5 6 7 8; do
         xdotool mousemove $((x + 100 + i * 7)) $((y + 100 + i))
