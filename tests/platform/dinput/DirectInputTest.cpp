@@ -187,6 +187,28 @@ TEST_F(Devices, KeysArriveByPositionAndNotAsMessages) {
     EXPECT_TRUE(PumpUntil([&] { return Find(WM_KEYDOWN, window) != nullptr; }));
 }
 
+TEST_F(Devices, TheKeypadKeepsItsCodesWhateverNumLockSays) {
+    Ready(keyboard, c_dfDIKeyboard);
+    const bool numLockAtStart = (SDL_GetModState() & KMOD_NUM) != 0;
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        SCOPED_TRACE(toggle ? "NumLock toggled" : "NumLock as it was");
+        for (const auto& c : {std::make_pair("KP_Home", DIK_NUMPAD7), std::make_pair("KP_Next", DIK_NUMPAD3),
+                              std::make_pair("KP_Delete", DIK_DECIMAL)}) {
+            ASSERT_EQ(Shell(std::string("xdotool keydown ") + c.first), 0);
+            EXPECT_TRUE(PumpUntil([&] { return KeyHeld(c.second); })) << c.first;
+            ASSERT_EQ(Shell(std::string("xdotool keyup ") + c.first), 0);
+            EXPECT_TRUE(PumpUntil([&] { return !KeyHeld(c.second); })) << c.first;
+        }
+        ASSERT_EQ(Shell("xdotool keydown Num_Lock"), 0);
+        EXPECT_TRUE(PumpUntil([&] { return KeyHeld(DIK_NUMLOCK); }));
+        ASSERT_EQ(Shell("xdotool keyup Num_Lock"), 0);
+        EXPECT_TRUE(PumpUntil([&] { return !KeyHeld(DIK_NUMLOCK); }));
+        if (toggle == 0) {
+            EXPECT_NE((SDL_GetModState() & KMOD_NUM) != 0, numLockAtStart);
+        }
+    }
+}
+
 TEST_F(Devices, AKeyHeldWhileAcquiringReadsAsHeld) {
     ASSERT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
     ASSERT_EQ(keyboard->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
