@@ -29,7 +29,7 @@ void ClickUpDown(HWND upDown, bool up);
 void PressKey(HWND dialog, int virtualKey);
 void CloseByFrame(HWND dialog);
 
-// The dialog's client size in pixels and the dialog base units it was laid out with.
+// The dialog's client size in pixels as its layout asks for it, and the dialog base units it was laid out with.
 SIZE DialogClientSize(HWND dialog);
 SIZE DialogBaseUnits(HWND dialog);
 // A control's rectangle in the dialog's client area, in pixels.

@@ -614,7 +614,10 @@ void CreateControlWidget(Control* c) {
     case Kind::Text: {
         c->widget = c->outer = gtk_label_new(nullptr);
         gtk_label_set_line_wrap(GTK_LABEL(c->widget), TRUE);
-        gtk_label_set_max_width_chars(GTK_LABEL(c->widget), 1);  // wrap to the control's width
+        // Wrapped to about the control's width even where GTK measures the label without one.
+        const int chars = std::max(1, c->width / std::max(1, c->dialog->baseX));
+        gtk_label_set_width_chars(GTK_LABEL(c->widget), chars);
+        gtk_label_set_max_width_chars(GTK_LABEL(c->widget), chars);
         const DWORD align = c->style & SS_TYPEMASK;
         gtk_label_set_xalign(GTK_LABEL(c->widget), align == SS_CENTER ? 0.5f : align == SS_RIGHT ? 1.0f : 0.0f);
         gtk_label_set_yalign(GTK_LABEL(c->widget), 0.0f);

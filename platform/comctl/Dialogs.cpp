@@ -251,6 +251,8 @@ void BuildControls(Dialog* d, const plat::DialogTemplate& t) {
         c->y = DluY(d, src.y);
         c->width = DluX(d, src.cx);
         c->height = DluY(d, src.cy);
+        // A combo box template gives the height of the open list; closed it is one line of the font.
+        if (c->kind == Kind::Combo) c->height = std::min(c->height, d->baseY + 8);
         if (c->kind == Kind::PushButton && (src.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
             gtk_widget_set_can_default(d->window, TRUE);
         }
@@ -559,7 +561,11 @@ void CloseByFrame(HWND dialog) {
 
 SIZE DialogClientSize(HWND dialog) {
     Dialog* d = FindDialog(dialog);
-    return d ? SIZE{d->clientWidth, d->clientHeight} : SIZE{0, 0};
+    if (!d) return SIZE{0, 0};
+    // What the layout asks of the window: more than the template's size when a control spills over.
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(d->fixed, &minimum, nullptr);
+    return SIZE{std::max(d->clientWidth, minimum.width), std::max(d->clientHeight, minimum.height)};
 }
 
 SIZE DialogBaseUnits(HWND dialog) {

@@ -22,10 +22,13 @@ const plat::DialogControl kButtons[] = {
     {"BUTTON", "Cancel", -1, IDCANCEL, 155, 80, 50, 14, kChild | WS_TABSTOP, 0, 0},
     {"BUTTON", "&Apply", -1, 300, 10, 80, 50, 14, kChild | WS_TABSTOP, 0, 0},
     {"EDIT", "", -1, 301, 10, 10, 100, 13, kChild | WS_TABSTOP | WS_BORDER, 0, 0},
+    {"STATIC", "A note long enough to wrap over several lines of its control, as the notes of the settings dialogs do.", -1,
+     302, 10, 30, 190, 40, kChild, 0, 0},
+    {"COMBOBOX", "", -1, 303, 10, 72, 100, 120, kChild | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0},
 };
 const plat::DialogTemplate kDialogs[] = {
     {{nullptr, 10}, true, "Layer dialog", WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 212, 100, "MS Shell Dlg", 8, 0, 0,
-     0, nullptr, nullptr, kButtons, 4},
+     0, nullptr, nullptr, kButtons, 6},
     {{nullptr, 11}, true, "Nested dialog", WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 212, 100, "MS Shell Dlg", 8, 0,
      0, 0, nullptr, nullptr, kButtons, 2},
 };
@@ -177,6 +180,9 @@ TEST_F(DialogTest, LayoutFollowsDialogUnitsOfTheFont) {
         const SIZE client = plat::test::DialogClientSize(dialog);
         EXPECT_EQ(client.cx, 212 * base.cx / 4);
         EXPECT_EQ(client.cy, 100 * base.cy / 8);
+        // A closed drop-down list is one line high, whatever height its template gives the open list.
+        const RECT list = plat::test::ControlRect(GetDlgItem(dialog, 303));
+        EXPECT_LE(list.bottom, client.cy);
         const RECT cancel = plat::test::ControlRect(GetDlgItem(dialog, IDCANCEL));
         EXPECT_EQ(cancel.left, 155 * base.cx / 4);
         EXPECT_EQ(cancel.top, 80 * base.cy / 8);
