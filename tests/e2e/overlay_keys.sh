@@ -4,7 +4,8 @@
 # the help page with its texts in the overlay colour at their places, and F1 again hides it; F12 writes one
 # BMP of the screen into the desktop folder of the private home (named by its user-dirs file), of the
 # display mode's size, whose pixels match a screenshot of the screen, plays the click (recorded by SDL's
-# disk audio driver), and the saver goes on.
+# disk audio driver), and the saver goes on. In the test window the file is the screen's size with the
+# window's image at its place.
 set -u
 : "${ORVANEL:?ORVANEL must name the built program}"
 
@@ -91,6 +92,18 @@ if cmd == "text":
     print(text_pixels(img, *map(int, sys.argv[3:7])))
 elif cmd == "bmptext":
     print(text_pixels(bmp(sys.argv[2]), *map(int, sys.argv[3:7])))
+elif cmd == "outside":
+    # Pixels of the BMP outside the rectangle that are not black.
+    img = bmp(sys.argv[2])
+    x0, y0, w, h = map(int, sys.argv[3:7])
+    n = 0
+    for y in range(H):
+        for x in range(W):
+            if x0 <= x < x0 + w and y0 <= y < y0 + h:
+                continue
+            if any(img[3 * (y * W + x):3 * (y * W + x) + 3]):
+                n += 1
+    print(n)
 elif cmd == "match":
     a, b = bmp(sys.argv[2]), rgb(sys.argv[3])
     diff = [abs(p - q) for p, q in zip(a, b)]
@@ -222,6 +235,54 @@ else
 fi
 wait "$saver_pid" 2>/dev/null
 saver_pid=""
+
+# The test window: the file is the display mode's size, with the window's image at its place on the screen
+# and black around it.
+rm -f "$desktop"/*
+"$ORVANEL" /t >>"$dir/saver.log" 2>&1 &
+saver_pid=$!
+window=""
+for ((i = 0; i < 100; i++)); do
+    window=$(xdotool search --onlyvisible --name "^Orvanel \[QEL 3D\]\$" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+if [ -n "$window" ]; then
+    sleep 2
+    read -r ww wh wx wy <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF}
+        /Absolute upper-left Y/ {y=$NF} /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h, x, y}')"
+    # Without a window manager the new window gets the keyboard only when it is given the focus.
+    xdotool windowfocus "$window" 2>/dev/null
+    sleep 1
+    press F1
+    sleep 0.5
+    xdotool keydown F12
+    sleep 0.3
+    shot window
+    xdotool keyup F12
+    sleep 2
+    files=("$desktop"/*)
+    if [ "${#files[@]}" = 1 ] && [ "$(stat -c %s "${files[0]}")" = 2359350 ]; then
+        pass "/t: F12 writes the display mode's size"
+        n=$(python3 "$dir/pixels.py" bmptext "${files[0]}" $((wx + 30)) $((wy + 60)) 300 200)
+        [ "$n" -ge 200 ] && pass "/t: the help page at its place in the window ($n text pixels)" ||
+            fail "/t: no help page at the window's place ($n text pixels)"
+        n=$(python3 "$dir/pixels.py" outside "${files[0]}" "$wx" "$wy" "$ww" "$wh")
+        [ "$n" = 0 ] && pass "/t: black around the ${ww}x${wh} window at ($wx, $wy)" ||
+            fail "/t: $n pixels around the window are not black"
+        read -r mean far <<<"$(python3 "$dir/pixels.py" match "${files[0]}" "$dir/window.rgb")"
+        awk -v m="$mean" -v f="$far" 'BEGIN { exit !(m < 2 && f < 0.01) }' &&
+            pass "/t: the file's pixels match the screen (mean difference $mean)" ||
+            fail "/t: the file differs from the screen (mean $mean, far $far)"
+    else
+        fail "/t: F12 wrote ${#files[@]} entries: ${files[*]}"
+    fi
+    kill "$saver_pid" 2>/dev/null
+    wait "$saver_pid" 2>/dev/null
+    saver_pid=""
+else
+    fail "/t: no window titled \"$title\""
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; saver output:" >&2
