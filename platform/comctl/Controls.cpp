@@ -93,6 +93,19 @@ void SetEditText(Control* c, const std::string& text) {
     Notify(c, EN_CHANGE);
 }
 
+// ES_NUMBER: the user can type digits only (text set by the program is taken as it is).
+void OnEditInsert(GtkEditable* editable, const gchar* text, gint length, gint*, gpointer data) {
+    Control* c = static_cast<Control*>(data);
+    if (Ignoring(c) || !(c->style & ES_NUMBER)) return;
+    for (gint i = 0; i < length && text[i]; ++i) {
+        if (!g_ascii_isdigit(text[i])) {
+            g_signal_stop_emission_by_name(editable, "insert-text");
+            gdk_display_beep(gdk_display_get_default());
+            return;
+        }
+    }
+}
+
 Control* UpDownOfBuddy(Control* buddy);
 void StepUpDown(Control* ud, int direction);
 
@@ -300,10 +313,13 @@ LRESULT ButtonMessage(Control* c, UINT message, WPARAM wParam, LPARAM) {
 
 LRESULT EditMessage(Control* c, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case EM_LIMITTEXT:
+    case EM_LIMITTEXT: {
         c->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<unsigned>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+        // The limit holds for what the user types; text already there stays as it is.
+        Quiet q(c);
         gtk_entry_set_max_length(GTK_ENTRY(c->widget), c->limit > 65535 ? 0 : static_cast<gint>(c->limit));
         return 0;
+    }
     case EM_GETLIMITTEXT: return c->limit;
     case EM_SETSEL: {
         const int length = static_cast<int>(c->text.size());
@@ -659,6 +675,7 @@ void CreateControlWidget(Control* c) {
         if (c->style & 0x0800L) gtk_editable_set_editable(GTK_EDITABLE(c->widget), FALSE);  // ES_READONLY
         ShowEditText(c);
         g_signal_connect(c->widget, "changed", G_CALLBACK(OnEditChanged), c);
+        g_signal_connect(c->widget, "insert-text", G_CALLBACK(OnEditInsert), c);
         g_signal_connect(c->widget, "key-press-event", G_CALLBACK(OnEditKey), c);
         break;
     case Kind::Trackbar:
@@ -807,8 +824,16 @@ void ClickControl(HWND control) {
 void TypeText(HWND edit, const char* text) {
     Control* c = FindControl(edit);
     if (!c || c->kind != Kind::Edit || !c->enabled) return;
-    // Typing goes through the entry, so its length limit holds as it does for a user.
-    gtk_entry_set_text(GTK_ENTRY(c->widget), plat::comctl::AnsiToUtf8(text ? text : "").c_str());
+    // Select all, then one character at a time through the entry, so its length limit and ES_NUMBER hold
+    // as they do for a user.
+    GtkEditable* editable = GTK_EDITABLE(c->widget);
+    gtk_editable_delete_text(editable, 0, -1);
+    const std::string utf8 = plat::comctl::AnsiToUtf8(text ? text : "");
+    for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) {
+        gint at = gtk_editable_get_position(editable);
+        gtk_editable_insert_text(editable, p, static_cast<gint>(g_utf8_next_char(p) - p), &at);
+        gtk_editable_set_position(editable, at);
+    }
 }
 
 void DragTrackbar(HWND trackbar, int position) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -30,7 +31,7 @@ const plat::DialogControl kControls[] = {
     {"BUTTON", "B", -1, kRadioB, 50, 29, 40, 10, kChild | BS_AUTORADIOBUTTON, 0, 0},
     {"BUTTON", "C", -1, kRadioC, 95, 29, 40, 10, kChild | WS_GROUP | BS_AUTORADIOBUTTON, 0, 0},
     {"EDIT", "", -1, kEdit, 5, 41, 100, 13, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0},
-    {"EDIT", "", -1, kBuddy, 5, 57, 40, 13, kChild | WS_BORDER | WS_TABSTOP, 0, 0},
+    {"EDIT", "", -1, kBuddy, 5, 57, 40, 13, kChild | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 0},
     {"msctls_updown32", "", -1, kUpDown, 45, 57, 11, 13,
      kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 0, 0},
     {"msctls_trackbar32", "Slider1", -1, kSlider, 5, 73, 150, 16, kChild | WS_TABSTOP, 0, 0},
@@ -222,11 +223,19 @@ TEST_F(ControlsTest, UpDownKeepsItsBuddyAndReportsBadText) {
         } cases[] = {{"7", 7, false}, {"100", 100, false}, {"0", 100, true}, {"250", 100, true}, {"x1", 100, true},
                      {"", 100, true}, {"1", 1, false}};
         for (const auto& c : cases) {
-            plat::test::TypeText(GetDlgItem(d, kBuddy), c.typed);
+            SetDlgItemTextA(d, kBuddy, c.typed);
             const LRESULT r = SendMessageA(ud, UDM_GETPOS, 0, 0);
             EXPECT_EQ(HIWORD(r) != 0, c.error) << c.typed;
             EXPECT_EQ(LOWORD(r), c.position) << c.typed;
         }
+        // ES_NUMBER: typed letters do not get in; text the program sets does.
+        plat::test::TypeText(GetDlgItem(d, kBuddy), "1a2");
+        GetDlgItemTextA(d, kBuddy, text, sizeof(text));
+        EXPECT_STREQ(text, "12");
+        SetDlgItemTextA(d, kBuddy, "x");
+        GetDlgItemTextA(d, kBuddy, text, sizeof(text));
+        EXPECT_STREQ(text, "x");
+        SetDlgItemTextA(d, kBuddy, "1");
         // The arrows step and stop at the ends.
         plat::test::ClickUpDown(ud, true);
         EXPECT_EQ(LOWORD(SendMessageA(ud, UDM_GETPOS, 0, 0)), 2);
@@ -326,6 +335,14 @@ TEST_F(ControlsTest, StaticsBitmapsClicksAndVisibility) {
         EXPECT_FALSE(IsWindowVisible(hidden));
     });
 }
+
+// The structures and values the program hands the layer, as the SDK lays them out on x64.
+static_assert(sizeof(NMHDR) == 24 && offsetof(NMHDR, code) == 16);
+static_assert(sizeof(TCITEMA) == 40 && offsetof(TCITEMA, pszText) == 16 && offsetof(TCITEMA, lParam) == 32);
+static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
+static_assert(TCN_SELCHANGE == 0xFFFFFDD9u && TCN_SELCHANGING == 0xFFFFFDD8u);
+static_assert(TBM_SETRANGE == 0x406 && TBM_GETPOS == 0x400 && UDM_SETRANGE == 0x465 && UDM_GETPOS == 0x468);
+static_assert(TCM_INSERTITEMA == 0x1307 && TCM_GETCURSEL == 0x130B && CB_SETITEMDATA == 0x151 && EM_LIMITTEXT == 0xC5);
 
 TEST(DibImageTest, DecodesTheUncompressedLayouts) {
     plat::comctl::DibImage image;

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// SHELLEXECUTEINFOA as the SDK lays it out on x64.
+static_assert(sizeof(SHELLEXECUTEINFOA) == 112);
+static_assert(offsetof(SHELLEXECUTEINFOA, nShow) == 48 && offsetof(SHELLEXECUTEINFOA, hInstApp) == 56);
+static_assert(offsetof(SHELLEXECUTEINFOA, dwHotKey) == 88 && offsetof(SHELLEXECUTEINFOA, hProcess) == 104);
+static_assert(SEE_MASK_NOCLOSEPROCESS == 0x40 && SEE_MASK_NO_CONSOLE == 0x8000 && CSIDL_DESKTOPDIRECTORY == 0x10);
 
 class ShellTest : public testing::Test {
 protected:

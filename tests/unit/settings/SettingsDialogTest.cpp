@@ -132,7 +132,10 @@ TEST_F(SettingsDialog, OnlyAValidRepeatFrequencyIsKept) {
         const struct {
             const char* typed;
             int kept;
-        } cases[] = {{"42", 42}, {"0", 42}, {"101", 42}, {"-3", 42}, {"abc", 42}, {"", 42}, {"1", 1}, {"100", 100}};
+        } cases[] = {
+            // Every keystroke stores what the edit holds when it is a valid position, so "250" keeps its "25".
+            {"42", 42}, {"0", 42}, {"250", 25}, {"-7", 7}, {"abc", 7}, {"", 7}, {"1", 1}, {"100", 100},
+        };
         for (const auto& c : cases) {
             plat::test::TypeText(edit, c.typed);
             EXPECT_EQ(app->messageRepeatFrequency, c.kept) << c.typed;
