@@ -30,7 +30,7 @@ pass() { echo "ok: $*"; }
 
 fifo="$work/displayfd"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
     >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 display=""
@@ -145,6 +145,23 @@ if open /s; then
     xdotool keyup b keyup Shift_L
     stop
 fi
+
+# Two monitors: the input stays with the saver when the other monitor's window has the focus.
+settings 0
+export ORVANEL_MONITORS="640x768+0+0,384x480+640+0"
+if open /s; then
+    second=$(xdotool search --onlyvisible --name "^${title//[/\\[}\$" 2>/dev/null | tail -1)
+    xdotool windowfocus "$second" 2>/dev/null
+    sleep 0.5
+    xdotool key F1 key s
+    sleep 1
+    running && pass "/s on two monitors: keys on the second window's focus do not end it" ||
+        fail "/s on two monitors: a key ended it"
+    xdotool key space
+    ended 10 && pass "/s on two monitors: the space bar ends it" || fail "/s on two monitors: space did not end it"
+    stop
+fi
+unset ORVANEL_MONITORS
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; saver output:" >&2
