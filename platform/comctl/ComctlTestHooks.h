@@ -32,6 +32,8 @@ void CloseByFrame(HWND dialog);
 // The dialog's client size in pixels as its layout asks for it, and the dialog base units it was laid out with.
 SIZE DialogClientSize(HWND dialog);
 SIZE DialogBaseUnits(HWND dialog);
+// Whether the dialog's window shows an icon (set through WM_SETICON).
+bool DialogShowsIcon(HWND dialog);
 // A control's rectangle in the dialog's client area, in pixels.
 RECT ControlRect(HWND control);
 // Whether the control shows an image (a static bitmap whose resource was found).

@@ -300,6 +300,30 @@ void ShowDialogWidgets(Dialog* d) {
     gtk_window_present(GTK_WINDOW(d->window));
 }
 
+// The program's icon (its first RT_GROUP_ICON, a whole .ico file) as a pixbuf; null when there is none or
+// it cannot be read. Loaded once and kept for the process.
+GdkPixbuf* ProgramIcon() {
+    static GdkPixbuf* icon = nullptr;
+    static bool tried = false;
+    if (tried) return icon;
+    tried = true;
+    const plat::ResourceTable& table = plat::ProgramResourceTable();
+    for (uint32_t i = 0; i < table.resourceCount; ++i) {
+        const plat::RawResource& r = table.resources[i];
+        if (r.type.text || r.type.id != reinterpret_cast<uintptr_t>(RT_GROUP_ICON) || !r.data || r.size == 0) continue;
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("ico", nullptr);
+        if (!loader) return nullptr;
+        if (gdk_pixbuf_loader_write(loader, r.data, r.size, nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+            if (GdkPixbuf* loaded = gdk_pixbuf_loader_get_pixbuf(loader)) icon = GDK_PIXBUF(g_object_ref(loaded));
+        } else {
+            gdk_pixbuf_loader_close(loader, nullptr);
+        }
+        g_object_unref(loader);
+        break;
+    }
+    return icon;
+}
+
 HWND FirstTabStop(Dialog* d) {
     for (auto& c : d->controls) {
         if ((c->style & WS_TABSTOP) && c->visible && c->enabled) return c->handle;
@@ -364,6 +388,8 @@ LRESULT SendToDialog(Dialog* d, UINT message, WPARAM wParam, LPARAM lParam) {
         HICON& slot = wParam == ICON_SMALL ? d->smallIcon : d->bigIcon;
         HICON previous = slot;
         slot = reinterpret_cast<HICON>(lParam);
+        // The program has one icon; whichever handle it sets, the window shows that icon.
+        gtk_window_set_icon(GTK_WINDOW(d->window), d->bigIcon || d->smallIcon ? ProgramIcon() : nullptr);
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_SMALL ? d->smallIcon : d->bigIcon);
@@ -571,6 +597,11 @@ SIZE DialogClientSize(HWND dialog) {
 SIZE DialogBaseUnits(HWND dialog) {
     Dialog* d = FindDialog(dialog);
     return d ? SIZE{d->baseX, d->baseY} : SIZE{0, 0};
+}
+
+bool DialogShowsIcon(HWND dialog) {
+    Dialog* d = FindDialog(dialog);
+    return d && gtk_window_get_icon(GTK_WINDOW(d->window)) != nullptr;
 }
 
 RECT ControlRect(HWND control) {

@@ -30,6 +30,7 @@ TEST_F(SettingsDialog, OpeningWritesEveryValueAndShowsThem) {
         EXPECT_EQ(IsDlgButtonChecked(d, SettingsInterruptOnInput), BST_UNCHECKED);
         EXPECT_EQ(LOWORD(SendDlgItemMessageA(d, SettingsFrequencyUpDown, UDM_GETPOS, 0, 0)), 100);
         EXPECT_NE(SendMessageA(d, WM_GETICON, ICON_BIG, 0), 0);
+        EXPECT_TRUE(plat::test::DialogShowsIcon(d));  // icon 108
         // Written back while the dialog opened, before anything was changed.
         EXPECT_EQ(GetDword("Show Exit Message"), 1);
         EXPECT_EQ(GetDword("Interrupt on Any Input"), 0);
