@@ -189,9 +189,10 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the dialog ends only through EndDialog
 }
 
+// `data` is the dialog's handle, not the object: the dialog may have ended before the idle call comes.
 gboolean RunPendingAction(gpointer data) {
-    Dialog* d = static_cast<Dialog*>(data);
-    if (FindDialog(d->handle) == d && !d->ended && !PendingActions().empty()) {
+    Dialog* d = FindDialog(static_cast<HWND>(data));
+    if (d && !d->ended && !PendingActions().empty()) {
         auto action = std::move(PendingActions().front());
         PendingActions().pop_front();
         action(d->handle);
@@ -472,7 +473,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGP
         // Windows gives the focus only to the control WM_INITDIALOG asked for; GTK would pick one itself.
         gtk_window_set_focus(GTK_WINDOW(d->window), nullptr);
         if (focusDefault) FocusControl(FindControl(first));
-        if (!PendingActions().empty()) g_idle_add(RunPendingAction, d);
+        if (!PendingActions().empty()) g_idle_add(RunPendingAction, d->handle);
         d->loop = g_main_loop_new(nullptr, FALSE);
         if (!d->ended) g_main_loop_run(d->loop);
         g_main_loop_unref(d->loop);

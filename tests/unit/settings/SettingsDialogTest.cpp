@@ -159,6 +159,27 @@ TEST_F(SettingsDialog, AnOwnerThatIsNoWindowIsNotUsed) {
     EXPECT_TRUE(shown);
 }
 
+TEST_F(SettingsDialog, AnOwnerThatIsAWindowOwnsTheDialog) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "SettingsOwnerTest";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, "SettingsOwnerTest", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    app->parentWindow = owner;
+    bool shown = false;
+    RunSettings([&](HWND d) {
+        shown = true;
+        EXPECT_EQ(GetParent(d), owner);
+        plat::test::PressKey(d, VK_ESCAPE);
+    });
+    EXPECT_TRUE(shown);
+    DestroyWindow(owner);
+    UnregisterClassA("SettingsOwnerTest", GetModuleHandleA(nullptr));
+}
+
 TEST_F(SettingsDialog, TheLogoOpensTheWebPageThroughXdgOpen) {
     // A stand-in xdg-open first on PATH records the arguments it was started with.
     const std::string bin = folder + "/bin";
