@@ -24,17 +24,17 @@ struct TimerState {
 const AppTimerClock* g_clock = &kMachineClock;
 TimerState g_timer;
 
-// Whether a command reads the stop time instead of the clock: only a set stop time is read, and start
-// and the absolute time always read the running clock. The command is tested first, so the sound
-// thread's absolute-time reads touch no state the main thread writes.
-bool ReadsStopTime(AppTimerCommand command, bool stopTimeSet) {
-    return command != TimerStart && command != TimerAbsoluteTime && stopTimeSet;
+// Whether a command may read the stop time instead of the clock (it does when a stop time is set): start
+// and the absolute time always read the running clock. Callers test this before they look at the stop
+// time, so the sound thread's absolute-time reads touch no state the main thread writes.
+bool MayReadStopTime(AppTimerCommand command) {
+    return command != TimerStart && command != TimerAbsoluteTime;
 }
 
 float CounterCommand(AppTimerCommand command) {
     TimerState& t = g_timer;
     LONGLONG now;
-    if (ReadsStopTime(command, t.stopTicks != 0)) {
+    if (MayReadStopTime(command) && t.stopTicks != 0) {
         now = t.stopTicks;
     } else {
         LARGE_INTEGER count;
@@ -83,7 +83,8 @@ float CounterCommand(AppTimerCommand command) {
 
 float MillisecondCommand(AppTimerCommand command) {
     TimerState& t = g_timer;
-    const double now = ReadsStopTime(command, t.stopSeconds != 0.0) ? t.stopSeconds : g_clock->milliseconds() * 0.001;
+    const double now = MayReadStopTime(command) && t.stopSeconds != 0.0 ? t.stopSeconds
+                                                                          : g_clock->milliseconds() * 0.001;
     switch (command) {
     case TimerReset:
         t.baseSeconds = now;

@@ -57,6 +57,7 @@ HRESULT SaverShell::RunLoop() {
     if (!errorPending) {
         const HRESULT hr = OneTimeSetup();
         if (FAILED(hr)) {
+            FreePasswordLibrary();
             return hr;
         }
         OpenScreens();
@@ -90,11 +91,7 @@ HRESULT SaverShell::RunLoop() {
     // The preview ignores stop requests, so a set quit flag leaves the loop without Quit having run.
     if (!quitDone) {
         ReleaseScreens();
-        if (passwordLibrary != nullptr) {
-            FreeLibrary(passwordLibrary);
-            passwordLibrary = nullptr;
-            verifyPassword = nullptr;
-        }
+        FreePasswordLibrary();
     }
     return S_OK;
 }
@@ -227,12 +224,16 @@ void SaverShell::Quit() {
     }
     ReleaseScreens();
     OnQuit();
+    FreePasswordLibrary();
+    PostQuitMessage(0);
+}
+
+void SaverShell::FreePasswordLibrary() {
     if (passwordLibrary != nullptr) {
         FreeLibrary(passwordLibrary);
         passwordLibrary = nullptr;
-        verifyPassword = nullptr;
     }
-    PostQuitMessage(0);
+    verifyPassword = nullptr;
 }
 
 void SaverShell::ReleaseScreens() {

@@ -161,6 +161,8 @@ public:
 
 private:
     void ReleaseUnitDevice(ScreenDevice& screen);
+    // Frees "PASSWORD.CPL" when it is loaded and forgets its export.
+    void FreePasswordLibrary();
     void StoreSteppedDownMode(const ScreenDevice& screen, const DisplayModeEntry& entry);
     bool ChooseBehavior(UINT adapter, D3DDEVTYPE type, const D3DCAPS9& caps, D3DFORMAT format,
                         DWORD* behavior, D3DFORMAT* depthFormat);

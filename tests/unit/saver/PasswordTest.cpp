@@ -115,6 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(PasswordPath, FailedOneTimeSetupStillFreesThePasswordLibrary) {
+    plat::test::SetReportWindows9x(true);
+    SetUsePassword(1);
+    const plat::ModuleExport exports[] = {{"VerifyScreenSavePwd", AsProc(FakeVerifyScreenSavePwd)}};
+    plat::RegisterBuiltinModule("PASSWORD.CPL", exports, 1);
+    ShellProbe shell;
+    shell.mode = ModeFullScreen;
+    shell.mainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x4242));
+    shell.setupResult = E_OUTOFMEMORY;
+
+    EXPECT_EQ(shell.RunLoop(), E_OUTOFMEMORY);
+    EXPECT_EQ(shell.passwordLibrary, nullptr);
+    EXPECT_EQ(shell.verifyPassword, nullptr);
+}
+
 TEST(PasswordPathTestWindow, TestWindowNeverAsks) {
     verifyCalls = 0;
     ShellProbe shell;

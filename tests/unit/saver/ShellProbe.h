@@ -41,6 +41,7 @@ public:
         return acceptsDevices ? S_OK : E_FAIL;
     }
     bool ExitActionDown() override { return exitHeld; }
+    HRESULT OneTimeSetup() override { return setupResult; }
 
     int created = 0;
     int restored = 0;
@@ -52,6 +53,7 @@ public:
     bool exitHeld = false;
     HRESULT createdResult = S_OK;
     HRESULT restoredResult = S_OK;
+    HRESULT setupResult = S_OK;
     unsigned currentUnit = 0;
     std::vector<unsigned> framesOfUnit;
 };
