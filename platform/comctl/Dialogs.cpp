@@ -254,9 +254,6 @@ void BuildControls(Dialog* d, const plat::DialogTemplate& t) {
         c->height = DluY(d, src.cy);
         // A combo box template gives the height of the open list; closed it is one line of the font.
         if (c->kind == Kind::Combo) c->height = std::min(c->height, d->baseY + 8);
-        if (c->kind == Kind::PushButton && (src.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-            gtk_widget_set_can_default(d->window, TRUE);
-        }
         Controls()[c->handle] = c.get();
         d->controls.push_back(std::move(c));
     }
@@ -290,6 +287,17 @@ void BuildControls(Dialog* d, const plat::DialogTemplate& t) {
         }
     }
     ConnectRadioGroups(d);
+    // A label's mnemonic moves the focus to the next control that takes it, as in a Windows dialog.
+    for (size_t i = 0; i < d->controls.size(); ++i) {
+        Control* label = d->controls[i].get();
+        if (label->kind != Kind::Text || (label->style & 0x80L) || label->text.find('&') == std::string::npos) continue;
+        for (size_t j = i + 1; j < d->controls.size(); ++j) {
+            Control* next = d->controls[j].get();
+            if (next->kind == Kind::Text || next->kind == Kind::GroupBox || next->kind == Kind::Bitmap) continue;
+            gtk_label_set_mnemonic_widget(GTK_LABEL(label->widget), next->widget);
+            break;
+        }
+    }
 }
 
 void ShowDialogWidgets(Dialog* d) {
@@ -482,7 +490,9 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGP
     const INT_PTR result = d->result;
     d->closing = true;
     gtk_widget_destroy(d->window);
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    // Let the unmapping reach the X server before the caller goes on; bounded, since other sources may
+    // keep the context busy.
+    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
     for (auto& c : d->controls) Controls().erase(c->handle);
     Dialogs().erase(d->handle);
     // The owner gets the activation back, as when a modal dialog closes on Windows.
