@@ -120,10 +120,12 @@ int32_t SoundSystem::AddStream(SoundClip* stream, HANDLE event, bool active) {
 bool SoundSystem::RemoveStream(int32_t index) {
     const int32_t count = streamCount.load();
     if (index < 0 || index >= count) return false;
-    if (streams[index] != nullptr) streams[index]->StopStream();
 
+    // The thread may be refilling this very stream: it ends before the stream is stopped and the table
+    // changes.
     const bool running = notifyThread != nullptr;
     StopNotifyThread();
+    if (streams[index] != nullptr) streams[index]->StopStream();
     delete streams[index];
     for (int32_t i = index; i + 1 < count; ++i) {
         streams[i] = streams[i + 1];

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "dsound/TestHooks.h"
 #include "kernel/KernelTestHooks.h"
@@ -152,6 +154,53 @@ TEST_F(SoundSystemTest, RemovingTheMiddleOfThreeStreamsMovesTheLaterOneDown) {
     EXPECT_FALSE(system.RemoveStream(0)) << "an empty table never goes below zero";
     EXPECT_EQ(system.streamCount.load(), 0);
     for (HANDLE e : events) CloseHandle(e);
+}
+
+TEST_F(SoundSystemTest, RemovingAStreamEndsTheThreadBeforeItStopsTheStream) {
+    // The thread is busy refilling the stream (its buffer is lost and takes half a second to restore) when
+    // the stream is removed. The stream's duplicate buffer plays until the stream is stopped, so it tells
+    // when that happens: never while the thread is still at the refill.
+    ASSERT_EQ(system.Init(), 0);
+    ASSERT_NE(system.device->directSound, nullptr);
+    plat::dsound::PauseOutput(system.device->directSound, true);
+    system.StartNotifyThread();
+    SoundClip* stream = nullptr;
+    ASSERT_EQ(system.device->CreateClip(&stream, MAKEINTRESOURCEA(127), DSBCAPS_CTRLVOLUME, GUID{}, 2), S_OK);
+    stream->SetNotifyBlockSize(4);
+    IDirectSoundBuffer* refilled = stream->GetBuffer(0);
+    IDirectSoundBuffer* duplicate = stream->GetBuffer(1);
+    refilled->AddRef();  // both outlive the stream, which the removal deletes
+    duplicate->AddRef();
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(system.AddStream(stream, event, true), 0);
+    ASSERT_EQ(duplicate->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    plat::dsound::LoseBuffer(refilled, 50);
+    SetEvent(event);
+    Sleep(150);  // the thread is in the refill's restore loop
+
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        EXPECT_TRUE(system.RemoveStream(0));
+        removed = true;
+    });
+    bool stoppedDuringRefill = false;
+    while (!removed) {
+        DWORD played = 0, lost = 0;
+        duplicate->GetStatus(&played);
+        refilled->GetStatus(&lost);
+        if (!(played & DSBSTATUS_PLAYING) && (lost & DSBSTATUS_BUFFERLOST)) stoppedDuringRefill = true;
+        Sleep(1);
+    }
+    remover.join();
+    EXPECT_FALSE(stoppedDuringRefill) << "the stream was stopped while the thread was refilling it";
+    DWORD played = 0;
+    duplicate->GetStatus(&played);
+    EXPECT_FALSE(played & DSBSTATUS_PLAYING) << "the removal stops the stream";
+    EXPECT_EQ(system.streamCount.load(), 0);
+    EXPECT_NE(system.notifyThread, nullptr);
+    refilled->Release();
+    duplicate->Release();
+    CloseHandle(event);
 }
 
 TEST_F(SoundSystemTest, TheStreamTableHoldsAtMostTwoHundred) {
