@@ -149,7 +149,7 @@ void SaverApp::TakeScreenshot() {
             lstrcpynA(overlay.screenshotError, error.what(), sizeof(overlay.screenshotError));
         }
     } else {
-        lstrcpynA(overlay.screenshotError, "Function \"Screenshot\": no desktop folder.",
+        lstrcpynA(overlay.screenshotError, "Function \"Screenshot\": no file name in the desktop folder.",
                   sizeof(overlay.screenshotError));
     }
     if (input != nullptr) {
