@@ -78,7 +78,7 @@ public:
         placement._43 = p.z;
     }
 
-    // ---- Fields, in the order of the design ----
+    // ---- Fields, in their stored order ----
     EntityKind kind;
     char name[kNameLength] = {};
     D3DXMATRIX placement;

@@ -46,7 +46,7 @@ public:
     // The four render passes; always 0. A failed draw of a queue entry sets the stop request.
     HRESULT Render();
 
-    // ---- Fields, in the order of the design ----
+    // ---- Fields, in their stored order ----
     EntityRenderer renderer;
     CursorList all;  // owns the entities, in creation order
     ImportedMeshList imported;

@@ -88,7 +88,7 @@ public:
     static void SortAscending(QueueEntry* entries, int first, int last);
     static void SortDescending(QueueEntry* entries, int first, int last);
 
-    // ---- Fields, in the order of the design ----
+    // ---- Fields, in their stored order ----
     CellNode* cellTree = nullptr;
     CellNode* currentLeaf = nullptr;
     CellImage images[kImageCount];
