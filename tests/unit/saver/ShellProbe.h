@@ -38,7 +38,7 @@ public:
     }
     HRESULT AcceptCreatedDevice(IDirect3DDevice9* created) override {
         ++acceptCalls;
-        return acceptsDevices ? S_OK : E_FAIL;
+        return acceptsDevices && acceptCalls > devicesToReject ? S_OK : E_FAIL;
     }
     bool ExitActionDown() override { return exitHeld; }
     HRESULT OneTimeSetup() override { return setupResult; }
@@ -50,6 +50,7 @@ public:
     int quits = 0;
     int acceptCalls = 0;
     bool acceptsDevices = true;
+    int devicesToReject = 0;  // the first this many created devices are refused
     bool exitHeld = false;
     HRESULT createdResult = S_OK;
     HRESULT restoredResult = S_OK;

@@ -256,6 +256,66 @@ TEST_F(Survey, TwoMonitorsOnOneAdapterGiveOneScreenDevice) {
     EXPECT_TRUE(EqualRect(&shell.renderRect, &expected));
 }
 
+TEST_F(Survey, RefusedDeviceStepsDownLikeAFailedCreation) {
+    struct RefusalCase {
+        const char* name;
+        bool acceptsAny;
+        int refused;
+        unsigned screens;
+        ModeKey opened;
+        int offered;  // devices the application was asked to accept
+    };
+    const RefusalCase cases[] = {
+        {"first refused", true, 1, 1, {1024, 768, D3DFMT_R5G6B5}, 2},
+        {"two refused", true, 2, 1, {640, 480, D3DFMT_X8R8G8B8}, 3},
+        {"all refused", false, 0, 0, {0, 0, D3DFMT_UNKNOWN}, 3},
+    };
+    UseMonitors("1024x768+0+0");
+    for (const RefusalCase& c : cases) {
+        ShellProbe probe;
+        probe.acceptsDevices = c.acceptsAny;
+        probe.devicesToReject = c.refused;
+        d3d9test::DescribeMachine({Adapter({0, 0, 1024, 768}, {Mode(640, 480, D3DFMT_X8R8G8B8),
+                                                               Mode(1024, 768, D3DFMT_R5G6B5),
+                                                               Mode(1024, 768, D3DFMT_X8R8G8B8)})});
+        probe.EnumerateMonitors();
+        probe.direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_EQ(probe.SurveyAdapters(), S_OK);
+        probe.mode = ModeFullScreen;
+        ASSERT_EQ(probe.OpenWindows(), S_OK);
+        probe.OpenScreens();
+        EXPECT_EQ(probe.acceptCalls, c.offered) << c.name;
+        ASSERT_EQ(probe.screenCount, c.screens) << c.name;
+        if (c.screens > 0) {
+            const D3DPRESENT_PARAMETERS& p = probe.screens[0].presentParameters;
+            EXPECT_EQ((ModeKey{p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat}), c.opened) << c.name;
+            EXPECT_EQ(probe.errorPending, 0) << c.name;
+        } else {
+            EXPECT_EQ(probe.errorCode, (HRESULT)0x8200000eL) << c.name;
+        }
+        probe.ReleaseScreens();
+        DestroyWindow(probe.monitors[0].window);
+        DrainThreadQueue();
+    }
+}
+
+TEST_F(Survey, OneScreenOnlyLeavesEveryOtherAdapterBlack) {
+    UseMonitors("640x768+0+0,384x480+640+0");
+    SurveyMachine({Adapter({0, 0, 640, 768}, {Mode(640, 480, D3DFMT_X8R8G8B8)}),
+                   Adapter({640, 0, 1024, 480}, {Mode(640, 480, D3DFMT_X8R8G8B8)})});
+    shell.oneScreenOnly = 1;
+    shell.mode = ModeFullScreen;
+    ASSERT_EQ(shell.OpenWindows(), S_OK);
+    shell.OpenScreens();
+    EXPECT_EQ(shell.errorPending, 0);
+    ASSERT_EQ(shell.screenCount, 1u);
+    EXPECT_EQ(shell.screens[0].adapterIndex, 0u);
+    EXPECT_EQ(shell.adapters[0]->leaveBlack, 0);
+    EXPECT_EQ(shell.adapters[1]->leaveBlack, 1);
+    const RECT expected = {0, 0, 640, 768};
+    EXPECT_TRUE(EqualRect(&shell.renderRect, &expected));
+}
+
 TEST_F(Survey, DisabledHardwareWithoutSoftwareLeavesTheMonitorBlack) {
     UseMonitors("640x768+0+0,384x480+640+0");
     SurveyMachine({Adapter({0, 0, 640, 768}, {Mode(640, 480, D3DFMT_X8R8G8B8)}),
