@@ -361,7 +361,8 @@ private:
 // written since the last draw that used it.
 class BufferStore {
 public:
-    bool Init(UINT size);
+    // Only a dynamic buffer's DISCARD renames the GL store; other buffers keep their contents through it.
+    bool Init(UINT size, bool dynamic);
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
     HRESULT Unlock();
     // Brings the GL buffer up to date; returns its name.
@@ -378,6 +379,7 @@ private:
     GLuint buffer_ = 0;
     UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
     bool orphan_ = false;
+    bool dynamic_ = false;
     int locks_ = 0;
     bool allocated_ = false;
     uint64_t version_ = 0;
@@ -387,7 +389,7 @@ class VertexBuffer final : public IDirect3DVertexBuffer9, public Resource, publi
 public:
     VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~VertexBuffer() override;
-    bool Init() { return store_.Init(length_); }
+    bool Init() { return store_.Init(length_, (usage_ & D3DUSAGE_DYNAMIC) != 0); }
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
     STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
     STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
@@ -421,7 +423,7 @@ class IndexBuffer final : public IDirect3DIndexBuffer9, public Resource, public 
 public:
     IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~IndexBuffer() override;
-    bool Init() { return store_.Init(length_); }
+    bool Init() { return store_.Init(length_, (usage_ & D3DUSAGE_DYNAMIC) != 0); }
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
     STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
     STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }

@@ -200,6 +200,7 @@ HRESULT Device::CreateSwapChainObjects() {
     frontWidth_ = pp_.BackBufferWidth;
     frontHeight_ = pp_.BackBufferHeight;
     presentedOnce_ = false;
+    frontIsBack_ = false;
     renderTarget_ = backBuffer_;
     depthStencil_ = autoDepth_;
     targetsDirty_ = true;
@@ -223,6 +224,7 @@ void Device::DestroySwapChainObjects() {
         share::NoteDeletion();
     }
     frontTexture_ = 0;
+    frontIsBack_ = false;
     delete backBuffer_;
     delete autoDepth_;
     backBuffer_ = nullptr;
@@ -320,15 +322,37 @@ void Device::CopyToFront() {
     boundFbColor_ = boundFbDepth_ = 0;
 }
 
+void Device::KeepFrontImage(bool overwritesWhole) {
+    if (!frontIsBack_) return;
+    frontIsBack_ = false;
+    if (overwritesWhole) {
+        MakeCurrent();
+        frontTexture_ = backBuffer_->ExchangeTexture(frontTexture_);
+        boundFbColor_ = 0;
+        targetsDirty_ = true;
+    } else {
+        CopyToFront();
+    }
+}
+
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) {
     UpdateCoop();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     if (plat::SdlWindowOf(window_) != sdlWindow_) return D3DERR_INVALIDCALL;  // the window is gone
     if (pp_.SwapEffect == D3DSWAPEFFECT_COPY) {
-        CopyToFront();  // the back buffer keeps its image
+        // The back buffer keeps its image, which is also the front image until the back buffer is written.
+        MakeCurrent();
+        frontIsBack_ = true;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture(), 0);
+        glDisable(GL_SCISSOR_TEST);
+        gl_.scissor = false;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.colorMask = 0xf;
     } else {
         // Discard and flip leave the back buffer undefined: the presented image becomes the front buffer.
         MakeCurrent();
+        frontIsBack_ = false;
         frontTexture_ = backBuffer_->ExchangeTexture(frontTexture_);
         boundFbColor_ = 0;
         targetsDirty_ = true;
@@ -596,6 +620,7 @@ void Device::ReadTargetRgba(Surface* s, std::vector<BYTE>& rgba) {
 }
 
 void Device::WriteSurfaceRgba(Surface* s, const BYTE* rgba) {
+    if (s == backBuffer_) KeepFrontImage(false);
     MakeCurrent();
     BindTextureForUpload(s->glTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -646,7 +671,8 @@ HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest) {
     if (cw <= 0 || ch <= 0) return D3D_OK;
     MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_[0]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           frontIsBack_ ? backBuffer_->glTexture() : frontTexture_, 0);
     std::vector<BYTE> rgba(size_t(frontWidth_) * frontHeight_ * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, GLsizei(frontWidth_), GLsizei(frontHeight_), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -671,6 +697,7 @@ HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest) {
 }
 
 void Device::FillSurfaceRgba(Surface* s, const RECT& r, D3DCOLOR color) {
+    if (s == backBuffer_) KeepFrontImage(false);
     ScratchFramebuffer(s);
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -713,6 +740,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* srcRect, IDir
         d.top < 0 || d.right > LONG(dst->width()) || d.bottom > LONG(dst->height()) || s.left >= s.right ||
         s.top >= s.bottom || d.left >= d.right || d.top >= d.bottom)
         return D3DERR_INVALIDCALL;
+    if (dst == backBuffer_) KeepFrontImage(false);
     MakeCurrent();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->glTexture(),
@@ -750,6 +778,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* srcRect, ID
         return D3D_OK;
     }
     if (!dst->IsGpuColor()) return D3DERR_INVALIDCALL;
+    if (dst == backBuffer_) KeepFrontImage(false);
     std::vector<BYTE> rgba(size_t(w) * h * 4);
     ConvertToRgba(src->format(), src->cpu().data() + s.top * src->pitch() + s.left * bpp, src->pitch(), UINT(w),
                   UINT(h), rgba.data());

@@ -235,6 +235,9 @@ private:
                        GLuint vertexBuffer, const void* indices, GLenum indexType, GLuint indexBuffer, GLint baseVertex,
                        UINT firstVertex);
     void CopyToFront();
+    // Called before the back buffer is written: a copying present left the presented image in the back buffer
+    // itself, which now moves to the front image (by exchange when the write covers the whole target).
+    void KeepFrontImage(bool overwritesWhole);
     void FillSurfaceRgba(Surface* surface, const RECT& rect, D3DCOLOR color);
     void ReadTargetRgba(Surface* surface, std::vector<BYTE>& rgba);
     GLuint ScratchFramebuffer(Surface* colour);
@@ -265,6 +268,7 @@ private:
     GLuint frontTexture_ = 0;
     UINT frontWidth_ = 0, frontHeight_ = 0;
     bool presentedOnce_ = false;
+    bool frontIsBack_ = false;  // the last presented image is still the back buffer's own texture
 
     GLuint framebuffer_ = 0;
     GLuint scratchFramebuffer_[2] = {};

@@ -138,10 +138,13 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     }
     if (count && !rects) return D3DERR_INVALIDCALL;
     if (coop_ == Coop::Lost) return D3D_OK;
-    SyncDeletions();
-    BindTargets();
     const D3DVIEWPORT9& vp = state_.viewport;
     D3DRECT whole = {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
+    if ((flags & D3DCLEAR_TARGET) && renderTarget_ == backBuffer_)
+        KeepFrontImage(count == 0 && vp.X == 0 && vp.Y == 0 && vp.Width >= backBuffer_->width() &&
+                       vp.Height >= backBuffer_->height());
+    SyncDeletions();
+    BindTargets();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         float c[4];
@@ -306,6 +309,7 @@ void Device::SyncDeletions() {
 }
 
 bool Device::PrepareDraw(const FvfLayout& layout) {
+    if (frontIsBack_ && renderTarget_ == backBuffer_) KeepFrontImage(false);
     SyncDeletions();
     if (targetsDirty_)
         BindTargets();

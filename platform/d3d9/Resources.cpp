@@ -369,9 +369,10 @@ HRESULT Texture::AddDirtyRect(const RECT*) {
 // ---------------------------------------------------------------------------------------------------------
 // Buffers
 
-bool BufferStore::Init(UINT size) {
+bool BufferStore::Init(UINT size, bool dynamic) {
     if (size == 0) return false;
     size_ = size;
+    dynamic_ = dynamic;
     cpu_.assign(size, 0);
     dirtyBegin_ = 0;
     dirtyEnd_ = size;
@@ -388,7 +389,7 @@ HRESULT BufferStore::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     if (!(flags & D3DLOCK_READONLY)) {
         ++version_;
         // The CPU copy is kept through DISCARD (contents may be left as they were; managed buffers read back).
-        if (flags & D3DLOCK_DISCARD) orphan_ = true;
+        if ((flags & D3DLOCK_DISCARD) && dynamic_) orphan_ = true;
         if (dirtyBegin_ == dirtyEnd_) {
             dirtyBegin_ = offset;
             dirtyEnd_ = offset + size;
@@ -410,11 +411,18 @@ HRESULT BufferStore::Unlock() {
 GLuint BufferStore::Flush(GLenum target) {
     if (!buffer_) glGenBuffers(1, &buffer_);
     glBindBuffer(target, buffer_);
-    if (!allocated_ || orphan_) {
-        // A fresh store for a discard: GL need not wait for draws that still read the old contents.
+    if (!allocated_) {
         glBufferData(target, GLsizeiptr(size_), cpu_.data(), GL_DYNAMIC_DRAW);
         allocated_ = true;
         orphan_ = false;
+    } else if (orphan_) {
+        // A fresh store for a discard, so GL need not wait for draws that still read the old contents. What
+        // lies outside the ranges locked since then is undefined after a discard: only those ranges go up.
+        glBufferData(target, GLsizeiptr(size_), nullptr, GL_DYNAMIC_DRAW);
+        orphan_ = false;
+        if (dirtyEnd_ > dirtyBegin_)
+            glBufferSubData(target, GLintptr(dirtyBegin_), GLsizeiptr(dirtyEnd_ - dirtyBegin_),
+                            cpu_.data() + dirtyBegin_);
     } else if (dirtyEnd_ > dirtyBegin_) {
         glBufferSubData(target, GLintptr(dirtyBegin_), GLsizeiptr(dirtyEnd_ - dirtyBegin_), cpu_.data() + dirtyBegin_);
     }
