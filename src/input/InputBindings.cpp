@@ -24,7 +24,7 @@ KeyBinding::KeyBinding(int action, int scanCode) : action(action) { codes[0] = s
 
 void KeyBinding::Poll(const BYTE* keyState) {
     bool held = false;
-    for (int i = 0; i < codeCount && i < kMaxCodes; ++i) {
+    for (int i = 0; keyState && i < codeCount && i < kMaxCodes; ++i) {
         if (codes[i] >= 0 && codes[i] < 256 && Held(keyState[codes[i]])) {
             held = true;
             break;

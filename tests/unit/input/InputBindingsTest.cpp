@@ -110,6 +110,8 @@ TEST(KeyBindingPoll, AnyOfTheCodesHoldsTheAction) {
     state[DIK_NUMPAD5] = 0;
     b.PollBindings(state);
     EXPECT_TRUE(b.ActionDown(ActionMoveForward));
+    b.PollBindings(nullptr);  // no state reads as nothing held
+    EXPECT_FALSE(b.ActionDown(ActionMoveForward));
 }
 
 TEST(MouseControls, DeltasAndButtonsFollowTheMouseState) {
