@@ -2,12 +2,14 @@
 // Direct3D layer is told to report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ShellProbe.h"
 #include "d3d9/D3D9TestHooks.h"
+#include "internal/module_table.h"
 #include "internal/window_seam.h"
 #include "kernel/KernelTestHooks.h"
 #include "saver/MonitorApi.h"
@@ -545,6 +547,69 @@ TEST_F(Survey, RefusedPasswordRecreatesTheDevicesAndAcceptedOneQuitsWithoutAFram
     EXPECT_TRUE(shell.framesOfUnit.empty());
     EXPECT_EQ(shell.destroyed, 4);
     EXPECT_EQ(shell.direct3d, nullptr);
+}
+
+// A USER32 whose display devices come from a table: the system's other functions, its own device list.
+struct FakeDisplay {
+    const char* description;
+    DWORD flags;
+};
+const FakeDisplay fakeDisplays[] = {
+    {"Primary", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE},
+    {"Mirror", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_MIRRORING_DRIVER},
+    {"Detached", 0},
+    {"Device 3", 0}, {"Device 4", 0}, {"Device 5", 0}, {"Device 6", 0}, {"Device 7", 0},
+    {"Device 8", 0}, {"Device 9", 0}, {"Device 10", 0}, {"Device 11", 0},
+};
+
+BOOL WINAPI FakeEnumDisplayDevices(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWORD) {
+    if (device != nullptr) {
+        // The monitor of a display device.
+        if (index != 0) return FALSE;
+        std::snprintf(info->DeviceString, sizeof(info->DeviceString), "Monitor on %s", device);
+        return TRUE;
+    }
+    if (index >= sizeof(fakeDisplays) / sizeof(fakeDisplays[0])) return FALSE;
+    std::snprintf(info->DeviceName, sizeof(info->DeviceName), "FAKE%u", static_cast<unsigned>(index));
+    std::snprintf(info->DeviceString, sizeof(info->DeviceString), "%s", fakeDisplays[index].description);
+    info->StateFlags = fakeDisplays[index].flags;
+    return TRUE;
+}
+
+TEST(MonitorList, MirrorsAreSkippedAndTheListEndsAfterNine) {
+    const plat::ModuleExport exports[] = {
+        {"GetSystemMetrics", plat::AsFarProc(GetSystemMetrics)},
+        {"MonitorFromWindow", plat::AsFarProc(MonitorFromWindow)},
+        {"MonitorFromRect", plat::AsFarProc(MonitorFromRect)},
+        {"MonitorFromPoint", plat::AsFarProc(MonitorFromPoint)},
+        {"EnumDisplayMonitors", plat::AsFarProc(EnumDisplayMonitors)},
+        {"GetMonitorInfoA", plat::AsFarProc(GetMonitorInfoA)},
+        {"EnumDisplayDevicesA", plat::AsFarProc(FakeEnumDisplayDevices)},
+    };
+    plat::RegisterBuiltinModule("FAKEUSER.DLL", exports, sizeof(exports) / sizeof(exports[0]));
+    const bool loaded = LoadMonitorApiFrom(GetModuleHandleA("FAKEUSER.DLL"));
+    SaverShell shell;
+    shell.EnumerateMonitors();
+    LoadMonitorApiFrom(GetModuleHandleA("USER32"));
+    plat::UnregisterBuiltinModule("FAKEUSER.DLL");
+    ASSERT_TRUE(loaded);
+
+    ASSERT_EQ(shell.monitorCount, MaxScreenRecords);
+    const char* expected[] = {"Primary", "Detached", "Device 3", "Device 4", "Device 5",
+                              "Device 6", "Device 7", "Device 8", "Device 9"};
+    for (unsigned m = 0; m < MaxScreenRecords; ++m) {
+        EXPECT_STREQ(shell.monitors[m].adapterDescription, expected[m]) << m;
+        EXPECT_EQ(shell.monitors[m].adapterIndex, -1) << m;
+    }
+    EXPECT_STREQ(shell.monitors[0].monitorDescription, "Monitor on FAKE0");
+    EXPECT_STREQ(shell.monitors[1].monitorDescription, "Monitor on FAKE2");
+    // The primary display sits at the origin with the desktop's size; a display off the desktop has no
+    // monitor.
+    EXPECT_NE(shell.monitors[0].monitor, nullptr);
+    EXPECT_EQ(shell.monitors[0].rect.left, 0);
+    EXPECT_EQ(shell.monitors[0].rect.top, 0);
+    EXPECT_GT(shell.monitors[0].rect.right, 0);
+    EXPECT_EQ(shell.monitors[1].monitor, nullptr);
 }
 
 TEST(MonitorImitation, WithoutTheMultiMonitorFunctionsThereIsOneDisplay) {
