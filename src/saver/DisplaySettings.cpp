@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "saver/SaverShell.h"
 
@@ -257,14 +258,14 @@ INT_PTR SaverShell::DisplaySettingsProc(HWND dialog, UINT message, WPARAM wParam
             }
         }
         delete displaySettingsBackup;
-        displaySettingsBackup = new DisplaySettingsBackup{};
-        for (unsigned a = 0; a < adapterCount && a < MaxScreenRecords; ++a) {
+        displaySettingsBackup = new (std::nothrow) DisplaySettingsBackup{};
+        for (unsigned a = 0; displaySettingsBackup && a < adapterCount && a < MaxScreenRecords; ++a) {
             if (!adapters[a]) continue;
             const AdapterRecord& r = *adapters[a];
             displaySettingsBackup->adapters[a] = {r.storedWidth, r.storedHeight, r.storedFormat, r.leaveBlack,
                                                   r.disableHardware};
         }
-        displaySettingsBackup->allScreensSame = allScreensSame;
+        if (displaySettingsBackup) displaySettingsBackup->allScreensSame = allScreensSame;
         RefreshScreenPage(dialog);
         CheckDlgButton(dialog, DisplaySameImage, allScreensSame ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
