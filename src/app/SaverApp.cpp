@@ -370,7 +370,7 @@ HRESULT SaverApp::DrawScene() {
     if (fog != nullptr) {
         fog->PerFrame(&nearPlane, &farPlane);
     }
-    // The overlay is drawn here.
+    DrawOverlay();
     return d->EndScene();
 }
 
