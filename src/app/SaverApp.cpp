@@ -308,6 +308,11 @@ HRESULT SaverApp::RunScreenFrame() {
         }
     }
     if (world != nullptr) {
+        // The camera transforms set this device's aspect only inside the drawing; the culling before it
+        // would otherwise build its frustums for the previous screen's shape.
+        if (backBufferDesc.Height != 0) {
+            aspect = static_cast<float>(backBufferDesc.Width) / static_cast<float>(backBufferDesc.Height);
+        }
         world->Cull();
     }
     DrawScene();

@@ -160,5 +160,40 @@ TEST_F(AppFrame, EveryScreenDrawsTheSceneFromItsOwnCulling) {
     }
 }
 
+TEST_F(AppFrame, EveryScreenCullsForItsOwnShape) {
+    AttachDevices(2);
+    OpenScreens();
+    // An orthographic view is as wide as the zoom times the screen's aspect: an entity 15 units right of the
+    // view axis lies inside a 4:1 screen's view and outside a 4:3 one's.
+    app->orthographic = 1;
+    Pass();  // the first drawing sets the clip planes of the view
+    auto* entity = new Entity(EntityKind::Mesh, &app->sceneContext);
+    app->scene->AddEntity(entity);
+    app->scene->renderer.MakeMarkerMesh(entity);
+    entity->SetPosition(D3DXVECTOR3(15.0f, 0.0f, 500.0f));
+    entity->sphereRadius = 1.0f;
+    entity->placementKind = EntityPlacement::Dynamic;
+    app->world->Place(entity, app->world->currentCell);
+    const UINT sizes[2][2] = {{640, 480}, {1600, 400}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned s = 0; s < 2; ++s) {
+            app->SelectUnit(s);
+            app->backBufferDesc.Width = sizes[s][0];
+            app->backBufferDesc.Height = sizes[s][1];
+            app->RunScreenFrame();
+            // After the passes queue 0 holds every entry drawn in this drawing.
+            EXPECT_EQ(app->world->queues[0].count, s == 1 ? 1 : 0) << "pass " << pass << ", screen " << s;
+        }
+    }
+    app->scene->dynamic.Remove(entity);
+    app->scene->all.Remove(entity);
+    delete entity;
+    for (const auto& d : devices) {
+        d->SetStreamSource(0, nullptr, 0, 0);
+        d->SetIndices(nullptr);
+        d->SetTexture(0, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace orv::test
