@@ -246,5 +246,28 @@ TEST_F(AppHooks, TheInputObjectLivesFromRestoreToLossAndNeverInThePreview) {
     }
 }
 
+TEST_F(AppHooks, DevicesMadeAgainAfterAllWereDestroyedGetANewEmptyScene) {
+    // As after a refused password: every screen released, then every device created and restored again.
+    StageTextures();
+    AttachDevices(2);
+    OpenScreens();
+    for (int pass = 0; pass < 6; ++pass) app->DrawAllScreens();
+    ASSERT_EQ(app->sceneLoaded, 1);
+    for (unsigned s = 0; s < 2; ++s) {
+        app->SelectUnit(s);
+        ASSERT_EQ(app->OnDeviceLost(), S_OK);
+        ASSERT_EQ(app->OnDeviceDestroyed(), S_OK);
+        EXPECT_EQ(app->scene == nullptr, s == 1) << "the scene goes with the last screen";
+    }
+    for (const auto& d : devices) EXPECT_EQ(d->LiveObjects(), 0);
+    OpenScreens();
+    ASSERT_NE(app->scene, nullptr);
+    EXPECT_EQ(app->scene->entityCount, 1);
+    ASSERT_NE(app->cameraEntity, nullptr);
+    const int drawings = app->sceneDrawCount;
+    app->DrawAllScreens();
+    EXPECT_EQ(app->sceneDrawCount, drawings + 2);
+}
+
 }  // namespace
 }  // namespace orv::test
