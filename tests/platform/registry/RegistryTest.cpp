@@ -50,7 +50,9 @@ protected:
     // Switches to a fresh configuration folder whose store holds `text`.
     void UseFile(const std::string& text) {
         static int n = 0;
-        UseConfigHome(root_ / ("f" + std::to_string(++n)));
+        std::string folder = "f";
+        folder += std::to_string(++n);
+        UseConfigHome(root_ / folder);
         fs::create_directories(home_ / "orvanel");
         std::ofstream(StoreFile(), std::ios::binary) << text;
     }

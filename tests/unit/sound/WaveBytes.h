@@ -16,7 +16,9 @@ inline void U16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-inline void Tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+inline void Tag(Bytes& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+}
 
 // A chunk: id, the size written in its header (by default the body's) and its body, padded to even length.
 inline Bytes Chunk(const char* id, const Bytes& body, int64_t declaredSize = -1) {
