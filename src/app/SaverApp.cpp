@@ -85,6 +85,7 @@ SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
     sceneContext.backBufferHeight = &backBufferDesc.Height;
     sceneContext.world = &world;
     sceneContext.device = &device;
+    sceneContext.deviceSlot = &currentUnit;
     sceneContext.viewMatrix = &viewMatrix;
     sceneContext.cameraAxes = cameraAxes;
     sceneContext.renderStates = &renderStates;
@@ -122,10 +123,6 @@ HRESULT SaverApp::OnScreenSelected(unsigned unit) {
     stateBlocks = objects.stateBlocks;
     builtinTextures = objects.builtinTextures;
     renderTargets = objects.renderTargets;
-    // The scene's renderer draws on the device it holds; the one scene draws on every screen device.
-    if (scene != nullptr) {
-        scene->renderer.device = device;
-    }
     return S_OK;
 }
 
@@ -187,10 +184,10 @@ HRESULT SaverApp::OnDeviceRestored() {
     if (objects.font != nullptr) {
         objects.font->CreateDeviceResources();
     }
-    // The scene's own device objects (the markers' buffer) live on one screen device.
-    if (scene != nullptr && sceneDeviceUnit_ < 0) {
-        scene->CreateMarkerBuffer();
-        sceneDeviceUnit_ = static_cast<int>(currentUnit);
+    // Every screen device has its own set of the scene's device objects (the markers' buffer, the
+    // entities' buffers).
+    if (scene != nullptr) {
+        scene->RestoreDeviceObjects();
     }
     // The particle sets', the effect manager's and the button strip's device objects are made here.
     if (objects.renderTargets != nullptr) {
@@ -218,9 +215,8 @@ HRESULT SaverApp::OnDeviceLost() {
     if (objects.font != nullptr) {
         objects.font->ReleaseDeviceResources();
     }
-    if (scene != nullptr && sceneDeviceUnit_ == static_cast<int>(currentUnit)) {
-        scene->ReleaseMarkerBuffer();
-        sceneDeviceUnit_ = -1;
+    if (scene != nullptr) {
+        scene->InvalidateDeviceObjects();
     }
     // The particle sets', the button strip's and the effect manager's device objects are released here.
     if (objects.renderTargets != nullptr) {
@@ -246,7 +242,6 @@ HRESULT SaverApp::OnDeviceDestroyed() {
     const bool lastUnit = createdUnits_ <= 1;
     if (lastUnit) {
         DeleteAndNull(scene);
-        sceneDeviceUnit_ = -1;
         cameraEntity = nullptr;
         // The effect manager and the scene catalogue are deleted here.
         DeleteAndNull(world);
@@ -272,9 +267,8 @@ void SaverApp::DeleteUnitObjects(UnitObjects& objects) {
     if (objects.font != nullptr) {
         objects.font->Release();
     }
-    if (scene != nullptr && sceneDeviceUnit_ == static_cast<int>(&objects - units)) {
-        scene->ReleaseMarkerBuffer();
-        sceneDeviceUnit_ = -1;
+    if (scene != nullptr) {
+        scene->InvalidateDeviceObjects();
     }
 }
 

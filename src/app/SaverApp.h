@@ -202,8 +202,6 @@ private:
 
     // Screen devices whose device objects are created.
     unsigned createdUnits_ = 0;
-    // The unit whose device holds the scene's own device objects, or -1.
-    int sceneDeviceUnit_ = -1;
     // The unit of the last per-screen frame; a frame on a unit not after it starts a new pass.
     unsigned lastFrameUnit_ = MaxScreenRecords;
 };

@@ -4,18 +4,6 @@
 #include "scene/EntitySurface.h"
 #include "scene/World.h"
 
-namespace {
-
-template <class T>
-void ReleaseInterface(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
-}  // namespace
-
 D3DXVECTOR3 TransformPoint(const D3DXVECTOR3& p, const D3DXMATRIX& m) {
     return D3DXVECTOR3(p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41,
                        p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
@@ -94,8 +82,7 @@ Entity::~Entity() {
 
     if (collidable && context && context->collidable) context->collidable->Remove(this);
 
-    ReleaseInterface(vertexBuffer);
-    ReleaseInterface(indexBuffer);
+    for (GeometryBuffers& set : buffers) set.Release();
     int count = surfaceCount < kMaxSurfaces ? surfaceCount : kMaxSurfaces;
     for (int i = 0; i < count && surfaces[i]; ++i) {
         delete surfaces[i];

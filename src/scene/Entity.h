@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "scene/EntitySurface.h"
 #include "scene/SceneContext.h"
 
-class EntitySurface;
 struct OctreeEntityLink;
 
 enum class EntityKind : int32_t { Mesh = 0, Anchor = 1, Sound = 2, Effect = 3, Camera = 5 };
@@ -89,8 +89,8 @@ public:
     void* payload = nullptr;  // EffectInstance, SoundSource or FlightPath by kind; owned
     EntityVertex* vertices = nullptr;  // owned array of vertexCount records
     uint16_t* indices = nullptr;       // owned array of vertexCount indices
-    IDirect3DVertexBuffer9* vertexBuffer = nullptr;
-    IDirect3DIndexBuffer9* indexBuffer = nullptr;
+    // The geometry's buffers on each screen device, by the device's slot.
+    GeometryBuffers buffers[SceneContext::kDeviceSlots];
     EntitySurface* surfaces[kMaxSurfaces] = {};
     int32_t surfaceCount = 0;
     int32_t vertexCount = 0;

@@ -12,14 +12,6 @@
 
 namespace {
 
-template <class T>
-void ReleaseInterface(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 void SetRow3(D3DXMATRIX& m, const D3DXVECTOR3& p) {
     m._41 = p.x;
     m._42 = p.y;
@@ -28,13 +20,14 @@ void SetRow3(D3DXMATRIX& m, const D3DXVECTOR3& p) {
 
 D3DXVECTOR3 Row3(const D3DXMATRIX& m) { return D3DXVECTOR3(m._41, m._42, m._43); }
 
-// Creates a vertex and an index buffer for count vertices and fills them: position (divided by the scale),
-// u, v from records, indices from indexOf(i). Both stay null on any failure.
+// Creates a vertex and an index buffer for count vertices on the device and fills them: position (divided
+// by the scale), u, v from records, indices from indexOf(i). Both stay null on any failure.
 template <class IndexOf>
 HRESULT FillBuffers(IDirect3DDevice9* device, EntityVertex* records, int count, const D3DXVECTOR3& scale,
-                    IndexOf indexOf, IDirect3DVertexBuffer9** vertexBuffer, IDirect3DIndexBuffer9** indexBuffer) {
-    ReleaseInterface(*vertexBuffer);
-    ReleaseInterface(*indexBuffer);
+                    IndexOf indexOf, GeometryBuffers& buffers) {
+    buffers.Release();
+    IDirect3DVertexBuffer9** vertexBuffer = &buffers.vertexBuffer;
+    IDirect3DIndexBuffer9** indexBuffer = &buffers.indexBuffer;
     if (!device || !records || count <= 0) return E_FAIL;
 
     const UINT vertexBytes = UINT(count) * EntityRenderer::kVertexStride;
@@ -59,8 +52,7 @@ HRESULT FillBuffers(IDirect3DDevice9* device, EntityVertex* records, int count, 
     }
     if (FAILED(hr)) {
         // Half-made buffers would draw whatever memory they hold.
-        ReleaseInterface(*vertexBuffer);
-        ReleaseInterface(*indexBuffer);
+        buffers.Release();
         return hr;
     }
 
@@ -98,12 +90,67 @@ bool RangeFits(int32_t first, int32_t count, int32_t size) {
 }  // namespace
 
 EntityRenderer::EntityRenderer(SceneContext* context, Scene* owner)
-    : device(context ? context->CurrentDevice() : nullptr), scratchMaterial(new D3DMATERIAL9),
-      context_(context), owner_(owner) {
+    : scratchMaterial(new D3DMATERIAL9), context_(context), owner_(owner) {
     InitMaterial(*scratchMaterial, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 EntityRenderer::~EntityRenderer() { delete scratchMaterial; }
+
+void EntityRenderer::AttachCurrentDevice() { attached_[DeviceSlot()] = Device(); }
+
+void EntityRenderer::DetachCurrentDevice() { attached_[DeviceSlot()] = nullptr; }
+
+template <class Fill>
+HRESULT EntityRenderer::FillOnEveryDevice(GeometryBuffers* sets, Fill&& fill) {
+    const int current = DeviceSlot();
+    IDirect3DDevice9* currentDevice = Device();
+    HRESULT result = S_OK;
+    bool any = false;
+    for (int s = 0; s < SceneContext::kDeviceSlots; ++s) {
+        IDirect3DDevice9* target = s == current && currentDevice ? currentDevice : attached_[s];
+        if (!target) {
+            sets[s].Release();
+            continue;
+        }
+        any = true;
+        HRESULT hr = fill(target, sets[s]);
+        if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+    }
+    return any ? result : E_FAIL;
+}
+
+HRESULT EntityRenderer::RestoreBuffers(Entity* entity) {
+    if (!entity) return E_FAIL;
+    IDirect3DDevice9* device = Device();
+    const int unit = DeviceSlot();
+    HRESULT result = S_OK;
+    if (entity->indices && entity->vertices && entity->vertexCount > 0) {
+        const uint16_t* indices = entity->indices;
+        // Effects build their proxy quads at their final size, as the rewrite of their buffers does.
+        const D3DXVECTOR3 divisor =
+            entity->kind == EntityKind::Effect ? D3DXVECTOR3(1.0f, 1.0f, 1.0f) : entity->scale;
+        result = FillBuffers(device, entity->vertices, entity->vertexCount, divisor,
+                             [indices](int i) { return indices[i]; }, entity->buffers[unit]);
+    }
+    const int surfaces = SurfaceLimit(entity);
+    for (int s = 0; s < surfaces && entity->surfaces[s]; ++s) {
+        EntitySurface* surface = entity->surfaces[s];
+        uint16_t (*pairs)[2] = surface->indexPairs;
+        if (!surface->ownVertices || !pairs || !surface->ownVertexRecords || surface->ownVertexCount <= 0) continue;
+        HRESULT hr = FillBuffers(device, surface->ownVertexRecords, surface->ownVertexCount, entity->scale,
+                                 [pairs](int i) { return pairs[i][0]; }, surface->ownBuffers[unit]);
+        if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+    }
+    return result;
+}
+
+void EntityRenderer::ReleaseBuffers(Entity* entity) {
+    if (!entity) return;
+    const int unit = DeviceSlot();
+    entity->buffers[unit].Release();
+    const int surfaces = SurfaceLimit(entity);
+    for (int s = 0; s < surfaces && entity->surfaces[s]; ++s) entity->surfaces[s]->ownBuffers[unit].Release();
+}
 
 D3DXVECTOR3 EntityRenderer::SlotOffset(int slot) const {
     if (World* world = context_ ? context_->CurrentWorld() : nullptr) return world->SlotOffset(slot);
@@ -138,8 +185,11 @@ void EntityRenderer::MakeMarkerMesh(Entity* entity) {
         entity->indices[j] = static_cast<uint16_t>(j);
     }
     // The marker is written at its stored size, whatever scale the entity has.
-    FillBuffers(device, entity->vertices, kMarkerVertexCount, D3DXVECTOR3(1.0f, 1.0f, 1.0f),
-                [](int j) { return static_cast<uint16_t>(j); }, &entity->vertexBuffer, &entity->indexBuffer);
+    EntityVertex* records = entity->vertices;
+    FillOnEveryDevice(entity->buffers, [records](IDirect3DDevice9* target, GeometryBuffers& set) {
+        return FillBuffers(target, records, kMarkerVertexCount, D3DXVECTOR3(1.0f, 1.0f, 1.0f),
+                           [](int j) { return static_cast<uint16_t>(j); }, set);
+    });
     entity->vertices[kMarkerVertexCount - 1].selected = 1;
 
     delete entity->surfaces[0];
@@ -198,24 +248,28 @@ HRESULT EntityRenderer::RebuildBuffers(Entity* entity) {
     if (!entity) return E_FAIL;
     const uint16_t* indices = entity->indices;
     if (!indices) {
-        ReleaseInterface(entity->vertexBuffer);
-        ReleaseInterface(entity->indexBuffer);
+        for (GeometryBuffers& set : entity->buffers) set.Release();
         return E_FAIL;
     }
-    return FillBuffers(device, entity->vertices, entity->vertexCount, entity->scale,
-                       [indices](int i) { return indices[i]; }, &entity->vertexBuffer, &entity->indexBuffer);
+    return FillOnEveryDevice(entity->buffers, [entity, indices](IDirect3DDevice9* target, GeometryBuffers& set) {
+        return FillBuffers(target, entity->vertices, entity->vertexCount, entity->scale,
+                           [indices](int i) { return indices[i]; }, set);
+    });
 }
 
 HRESULT EntityRenderer::RebuildSurfaceBuffers(Entity* entity, EntitySurface* surface) {
     if (!entity || !surface) return E_FAIL;
     uint16_t (*pairs)[2] = surface->indexPairs;
     if (!pairs) {
-        ReleaseInterface(surface->ownVertexBuffer);
-        ReleaseInterface(surface->ownIndexBuffer);
+        for (GeometryBuffers& set : surface->ownBuffers) set.Release();
         return E_FAIL;
     }
-    return FillBuffers(device, surface->ownVertexRecords, surface->ownVertexCount, entity->scale,
-                       [pairs](int i) { return pairs[i][0]; }, &surface->ownVertexBuffer, &surface->ownIndexBuffer);
+    const D3DXVECTOR3 scale = entity->scale;
+    return FillOnEveryDevice(surface->ownBuffers, [surface, pairs, scale](IDirect3DDevice9* target,
+                                                                          GeometryBuffers& set) {
+        return FillBuffers(target, surface->ownVertexRecords, surface->ownVertexCount, scale,
+                           [pairs](int i) { return pairs[i][0]; }, set);
+    });
 }
 
 int EntityRenderer::UpdateVertexBuffer(Entity* entity) {
@@ -223,16 +277,17 @@ int EntityRenderer::UpdateVertexBuffer(Entity* entity) {
     // Effects build their proxy quads at their final size.
     const D3DXVECTOR3 divisor =
         entity->kind == EntityKind::Effect ? D3DXVECTOR3(1.0f, 1.0f, 1.0f) : entity->scale;
-    if (entity->vertexBuffer && entity->vertices && entity->vertexCount > 0) {
+    for (GeometryBuffers& set : entity->buffers) {
+        if (!set.vertexBuffer || !entity->vertices || entity->vertexCount <= 0) continue;
         void* data = nullptr;
         const UINT bytes = UINT(entity->vertexCount) * kVertexStride;
-        if (SUCCEEDED(entity->vertexBuffer->Lock(0, bytes, &data, D3DLOCK_NOSYSLOCK)) && data) {
+        if (SUCCEEDED(set.vertexBuffer->Lock(0, bytes, &data, D3DLOCK_NOSYSLOCK)) && data) {
             auto* out = static_cast<EntityGeometryVertex*>(data);
             for (int i = 0; i < entity->vertexCount; ++i) {
                 D3DXVECTOR3 p = UnscaledPosition(entity->vertices[i].position, divisor);
                 out[i] = {p.x, p.y, p.z, entity->vertices[i].u, entity->vertices[i].v};
             }
-            entity->vertexBuffer->Unlock();
+            set.vertexBuffer->Unlock();
         }
     }
     const int surfaces = SurfaceLimit(entity);
@@ -268,12 +323,14 @@ void EntityRenderer::BakeTransform(Entity* entity) {
 void EntityRenderer::SetWorld(const D3DXMATRIX& model) {
     D3DXMATRIX world = model;
     if (context_ && context_->viewMatrix) D3DXMatrixMultiply(&world, &model, context_->viewMatrix);
-    device->SetTransform(D3DTS_WORLD, &world);
+    Device()->SetTransform(D3DTS_WORLD, &world);
 }
 
 void EntityRenderer::BindGeometry(Entity* entity) {
-    device->SetStreamSource(0, entity->vertexBuffer, 0, kVertexStride);
-    device->SetIndices(entity->indexBuffer);
+    IDirect3DDevice9* device = Device();
+    const GeometryBuffers& set = entity->buffers[DeviceSlot()];
+    device->SetStreamSource(0, set.vertexBuffer, 0, kVertexStride);
+    device->SetIndices(set.indexBuffer);
 }
 
 void EntityRenderer::CountTriangles(int32_t triangles) {
@@ -286,14 +343,16 @@ void EntityRenderer::ApplyRecord(const EntitySurface* surface) {
 }
 
 HRESULT EntityRenderer::Draw(Entity* entity, int wireframe, int slot, float alpha) {
+    IDirect3DDevice9* device = Device();
     if (!entity || entity->hidden || !device) return S_OK;
     const bool orthographic = context_ && context_->orthographic && *context_->orthographic;
     if (entity->kind != EntityKind::Mesh) {
         if (entity->kind != EntityKind::Camera || orthographic) DrawNonMesh(entity, slot, alpha);
         return S_OK;
     }
-    // A failed buffer creation leaves the entity without geometry to draw.
-    if (!entity->vertexBuffer || !entity->indexBuffer) return S_OK;
+    // A failed buffer creation leaves the entity without geometry to draw on this device.
+    const GeometryBuffers& set = entity->buffers[DeviceSlot()];
+    if (!set.vertexBuffer || !set.indexBuffer) return S_OK;
 
     D3DXMATRIX scaling;
     D3DXMatrixScaling(&scaling, entity->scale.x, entity->scale.y, entity->scale.z);
@@ -319,6 +378,7 @@ HRESULT EntityRenderer::Draw(Entity* entity, int wireframe, int slot, float alph
 }
 
 void EntityRenderer::PrepareSurface(Entity* entity, EntitySurface* surface, int wireframe, float alpha) {
+    IDirect3DDevice9* device = Device();
     if (wireframe) {
         D3DXVECTOR3 colour(1.0f, 1.0f, 0.0f);  // yellow
         if (owner_ && entity == owner_->lastImported) {
@@ -342,12 +402,14 @@ void EntityRenderer::PrepareSurface(Entity* entity, EntitySurface* surface, int 
         surface->appliedHsl = surface->hsl;
     }
     if (surface->material) device->SetMaterial(surface->material);
-    device->SetTexture(0, surface->texture);
+    device->SetTexture(0, surface->Texture(context_ ? context_->services : nullptr));
     ApplyRecord(surface);
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
 HRESULT EntityRenderer::DrawSurfaces(Entity* entity, int wireframe, float alpha) {
+    IDirect3DDevice9* device = Device();
+    const int unit = DeviceSlot();
     const int surfaces = SurfaceLimit(entity);
     for (int s = 0; s < surfaces && entity->surfaces[s]; ++s) {
         EntitySurface* surface = entity->surfaces[s];
@@ -357,13 +419,14 @@ HRESULT EntityRenderer::DrawSurfaces(Entity* entity, int wireframe, float alpha)
         if (entity->primitive == D3DPT_TRIANGLELIST) {
             if (surface->ownVertices) {
                 // A range outside the own buffers would read past them.
-                if (!surface->ownVertexBuffer || !surface->ownIndexBuffer ||
+                const GeometryBuffers& own = surface->ownBuffers[unit];
+                if (!own.vertexBuffer || !own.indexBuffer ||
                     !RangeFits(surface->firstIndex, surface->indexCount, surface->ownVertexCount) || triangles < 1) {
                     continue;
                 }
                 CountTriangles(triangles);
-                device->SetStreamSource(0, surface->ownVertexBuffer, 0, kVertexStride);
-                device->SetIndices(surface->ownIndexBuffer);
+                device->SetStreamSource(0, own.vertexBuffer, 0, kVertexStride);
+                device->SetIndices(own.indexBuffer);
                 hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(surface->firstIndex),
                                                   UINT(surface->indexCount), UINT(surface->firstIndex),
                                                   UINT(triangles));
@@ -389,6 +452,7 @@ HRESULT EntityRenderer::DrawSurfaces(Entity* entity, int wireframe, float alpha)
 }
 
 HRESULT EntityRenderer::DrawNonMesh(Entity* entity, int slot, float alpha) {
+    IDirect3DDevice9* device = Device();
     if (!entity || !device) return S_OK;
     if (entity->kind == EntityKind::Effect) {
         SceneServices* services = context_ ? context_->services : nullptr;
@@ -402,7 +466,8 @@ HRESULT EntityRenderer::DrawNonMesh(Entity* entity, int slot, float alpha) {
         return S_OK;
     }
     EntitySurface* surface = entity->surfaces[0];
-    if (!surface || entity->surfaceCount < 1 || !entity->vertexBuffer || !entity->indexBuffer) return S_OK;
+    const GeometryBuffers& set = entity->buffers[DeviceSlot()];
+    if (!surface || entity->surfaceCount < 1 || !set.vertexBuffer || !set.indexBuffer) return S_OK;
     // The marker draws surface 0's range of the entity's own buffers and nothing outside them.
     const int32_t triangles = surface->indexCount / 3;
     if (!RangeFits(surface->firstIndex, surface->indexCount, entity->vertexCount) || triangles < 1) return S_OK;

@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
+#include "scene/EntitySurface.h"
 #include "scene/SceneContext.h"
 
 class Entity;
-class EntitySurface;
 class Scene;
 
 struct EntityGeometryVertex {
@@ -30,8 +30,8 @@ public:
     static constexpr UINT kVertexStride = 20;
     static constexpr int kMarkerVertexCount = 3;
 
-    // The device is the context's current device at construction. owner, when given, is the scene whose
-    // triangle counter and last imported entity the drawing uses.
+    // The drawing uses the context's current device and that device's buffers. owner, when given, is the
+    // scene whose triangle counter and last imported entity the drawing uses.
     EntityRenderer(SceneContext* context, Scene* owner);
     virtual ~EntityRenderer();
     EntityRenderer(const EntityRenderer&) = delete;
@@ -49,12 +49,13 @@ public:
     // Centre (mean) and radius (largest distance) of the vertex records under the world transform; an
     // entity without records keeps its sphere.
     void ComputeSphere(Entity* entity) const;
-    // Re-creates the entity's buffers from its records. On any failure the entity is left without buffers
-    // (and so draws nothing) and the failing code is returned.
+    // Re-creates the entity's buffers from its records on the current device and on every attached one. On
+    // any failure the entity is left without buffers on that device (and so draws nothing there) and the
+    // first failing code is returned.
     HRESULT RebuildBuffers(Entity* entity);
     // The same for a surface's own buffers and own records; own vertex i takes index pair i's own index.
     HRESULT RebuildSurfaceBuffers(Entity* entity, EntitySurface* surface);
-    // Rewrites the existing vertex buffer from the records, then refreshes the surfaces with own vertices;
+    // Rewrites the existing vertex buffers from the records, then refreshes the surfaces with own vertices;
     // returns the surface count.
     int UpdateVertexBuffer(Entity* entity);
     // Folds the world transform into the vertex records, centred on the sphere centre (mesh import only).
@@ -67,10 +68,26 @@ public:
     // position for slot -1, else the visible cell's offset.
     D3DXVECTOR3 SlotOffset(int slot) const;
 
-    IDirect3DDevice9* device;
+    // Device restored and device lost of the current screen device: from attaching until detaching, buffers
+    // rebuilt from records are also made on it, in its slot's set, while another device is current.
+    void AttachCurrentDevice();
+    void DetachCurrentDevice();
+    // Makes the entity's buffers and its surfaces' own buffers in the current device's slot (for an entity
+    // that existed before the device was restored); the first failing code is returned.
+    HRESULT RestoreBuffers(Entity* entity);
+    // Releases the entity's and its surfaces' buffers of the current device's slot.
+    void ReleaseBuffers(Entity* entity);
+
+    // The context's current device and its slot.
+    IDirect3DDevice9* Device() const { return context_ ? context_->CurrentDevice() : nullptr; }
+    int DeviceSlot() const { return context_ ? context_->CurrentDeviceSlot() : 0; }
+
     D3DMATERIAL9* scratchMaterial;  // owned; the marker colours
 
 private:
+    // Fills one set of buffers for each device that holds buffers: the current one and the attached ones.
+    template <class Fill>
+    HRESULT FillOnEveryDevice(GeometryBuffers* sets, Fill&& fill);
     HRESULT DrawSurfaces(Entity* entity, int wireframe, float alpha);
     void PrepareSurface(Entity* entity, EntitySurface* surface, int wireframe, float alpha);
     void SetWorld(const D3DXMATRIX& model);
@@ -80,4 +97,6 @@ private:
 
     SceneContext* context_;
     Scene* owner_;
+    // The devices attached in each slot; null for a slot whose device is not restored.
+    IDirect3DDevice9* attached_[SceneContext::kDeviceSlots] = {};
 };

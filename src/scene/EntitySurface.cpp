@@ -13,11 +13,22 @@ EntitySurface::EntitySurface() {
     AllocateStates();
 }
 
+void GeometryBuffers::Release() {
+    if (vertexBuffer) vertexBuffer->Release();
+    if (indexBuffer) indexBuffer->Release();
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+}
+
 EntitySurface::EntitySurface(int slot, SceneServices* services) : textureSlot(slot) {
-    if (services && slot >= 0 && slot < kResourceTextureSlots) texture = services->ResourceTexture(slot);
+    textured = services && slot >= 0 && slot < kResourceTextureSlots ? 1 : 0;
     AllocateStates();
     RgbToHsl(&hsl, material->Ambient);
     appliedHsl = hsl;
+}
+
+IDirect3DTexture9* EntitySurface::Texture(SceneServices* services) const {
+    return textured && services ? services->ResourceTexture(textureSlot) : nullptr;
 }
 
 void EntitySurface::AllocateStates() {
@@ -32,6 +43,5 @@ EntitySurface::~EntitySurface() {
     delete material;
     delete[] ownVertexRecords;
     delete[] indexPairs;
-    if (ownVertexBuffer) ownVertexBuffer->Release();
-    if (ownIndexBuffer) ownIndexBuffer->Release();
+    for (GeometryBuffers& buffers : ownBuffers) buffers.Release();
 }

@@ -6,9 +6,19 @@
 
 #include <cstdint>
 
+#include "scene/SceneContext.h"
+
 struct RenderStateRecord;
 class EntityVertex;
-class SceneServices;
+
+// The vertex and index buffer of one geometry on one screen device.
+struct GeometryBuffers {
+    IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+    IDirect3DIndexBuffer9* indexBuffer = nullptr;
+
+    // Releases both and nulls them.
+    void Release();
+};
 
 class EntitySurface {
 public:
@@ -19,12 +29,18 @@ public:
     EntitySurface();
     // A surface drawing the resource texture of slot textureSlot (none for a slot outside 0..22 or
     // without services); hsl taken from the ambient colour. The caller names it.
+    // The slot, not a texture, is kept: every screen device has its own resource textures, so the drawing
+    // looks the texture up on the current device's set.
     EntitySurface(int textureSlot, SceneServices* services);
     virtual ~EntitySurface();
     EntitySurface(const EntitySurface&) = delete;
     EntitySurface& operator=(const EntitySurface&) = delete;
 
-    IDirect3DTexture9* texture = nullptr;  // belongs to the resource-texture table
+    // The texture the surface draws with on the current device (the services' texture of its slot), or
+    // null for a surface without one.
+    IDirect3DTexture9* Texture(SceneServices* services) const;
+
+    BYTE textured = 0;  // draws the resource texture of textureSlot
     char name[kNameLength] = {};
     int32_t textureNumber = 0;
     int32_t textureSlot = 0;
@@ -39,8 +55,7 @@ public:
     BYTE ownVertices = 0;
     EntityVertex* ownVertexRecords = nullptr;  // owned array of ownVertexCount records
     uint16_t (*indexPairs)[2] = nullptr;       // owned: per own vertex, (own index, entity record index)
-    IDirect3DVertexBuffer9* ownVertexBuffer = nullptr;
-    IDirect3DIndexBuffer9* ownIndexBuffer = nullptr;
+    GeometryBuffers ownBuffers[SceneContext::kDeviceSlots];  // per screen device slot
     int32_t ownVertexCount = 0;
 
 private:

@@ -37,7 +37,7 @@ Scene::Scene(SceneContext* context) : renderer(context, this), context_(context)
 }
 
 Scene::~Scene() {
-    ReleaseMarkerBuffer();
+    for (int s = 0; s < SceneContext::kDeviceSlots; ++s) ReleaseMarkerBuffer(s);
     imported.Clear();
     dynamic.Clear();
     cameraRelative.Clear();
@@ -58,20 +58,32 @@ void Scene::AddEntity(Entity* entity) {
     entityCount = all.count;
 }
 
-HRESULT Scene::CreateMarkerBuffer() {
-    ReleaseMarkerBuffer();
-    IDirect3DDevice9* device = context_ ? context_->CurrentDevice() : nullptr;
+HRESULT Scene::RestoreDeviceObjects() {
+    IDirect3DDevice9* device = renderer.Device();
+    const int slot = renderer.DeviceSlot();
+    ReleaseMarkerBuffer(slot);
     if (!device) return E_FAIL;
+    renderer.AttachCurrentDevice();
+    ForEachEntity(all, [&](Entity* entity) { renderer.RestoreBuffers(entity); });
+    IDirect3DVertexBuffer9*& buffer = markerBuffers[slot];
     HRESULT hr = device->CreateVertexBuffer(kMarkerBufferBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                            D3DPOOL_DEFAULT, &markerBuffer, nullptr);
-    if (FAILED(hr)) markerBuffer = nullptr;
+                                            D3DPOOL_DEFAULT, &buffer, nullptr);
+    if (FAILED(hr)) buffer = nullptr;
     return hr;
 }
 
-void Scene::ReleaseMarkerBuffer() {
-    if (markerBuffer) {
-        markerBuffer->Release();
-        markerBuffer = nullptr;
+void Scene::InvalidateDeviceObjects() {
+    ReleaseMarkerBuffer(renderer.DeviceSlot());
+    ForEachEntity(all, [&](Entity* entity) { renderer.ReleaseBuffers(entity); });
+    renderer.DetachCurrentDevice();
+}
+
+IDirect3DVertexBuffer9* Scene::MarkerBuffer() const { return markerBuffers[renderer.DeviceSlot()]; }
+
+void Scene::ReleaseMarkerBuffer(int slot) {
+    if (markerBuffers[slot]) {
+        markerBuffers[slot]->Release();
+        markerBuffers[slot] = nullptr;
     }
 }
 
@@ -194,7 +206,7 @@ HRESULT Scene::Render() {
     triangleCount = 0;
     entityCount = all.count;
     markerAlpha = 1.0f;
-    IDirect3DDevice9* device = renderer.device;
+    IDirect3DDevice9* device = renderer.Device();
     if (!device || !context_) return S_OK;
 
     D3DXMATRIX identity;

@@ -31,9 +31,14 @@ public:
     // Appends an entity to the all list, which owns it from then on, and counts it.
     void AddEntity(Entity* entity);
 
-    // Device restored and device lost: the edit markers' dynamic vertex buffer.
-    HRESULT CreateMarkerBuffer();
-    void ReleaseMarkerBuffer();
+    // Device restored and device lost, once for each screen device while it is the context's current one:
+    // that device's set of the scene's device objects, which are the edit markers' dynamic vertex buffer and
+    // every entity's buffers. While the device is restored, entities made later get buffers on it too.
+    // Restoring returns the marker buffer's failure (an entity left without buffers draws nothing there).
+    HRESULT RestoreDeviceObjects();
+    void InvalidateDeviceObjects();
+    // The markers' buffer of the current device, or null.
+    IDirect3DVertexBuffer9* MarkerBuffer() const;
 
     // Empties the scene at the start of a scene load. Every entity is deleted, so the context's camera
     // entity is set to null; the loader names the new one. flag set: the camera is re-imported as a mesh.
@@ -61,7 +66,7 @@ public:
     int32_t currentSlot = 0;
     float markerAlpha = 1.0f;
     int32_t triangleCount = 0;
-    IDirect3DVertexBuffer9* markerBuffer = nullptr;
+    IDirect3DVertexBuffer9* markerBuffers[SceneContext::kDeviceSlots] = {};  // per screen device slot
     BYTE markerGrid[kMarkerGridWidth * kMarkerGridHeight] = {};
     D3DXMATRIX markerView;
     D3DXMATRIX markerProjection;
@@ -72,6 +77,7 @@ private:
     // Draws the imported entities of one pass; their results are not used.
     void DrawImported(bool blended, bool late);
     void DeleteAllEntities();
+    void ReleaseMarkerBuffer(int deviceSlot);
 
     SceneContext* context_;
     Frustum viewerFrustum_;  // the view frustum at the eye, for camera-relative effects

@@ -7,6 +7,8 @@
 #pragma once
 #include <d3dx9math.h>
 
+#include "saver/ScreenDevice.h"
+
 class Entity;
 class World;
 class SceneEntityList;
@@ -90,6 +92,9 @@ struct ViewParameters {
 };
 
 struct SceneContext {
+    // Screen devices the scene keeps device objects for, one set each.
+    static constexpr int kDeviceSlots = static_cast<int>(MaxScreenRecords);
+
     // The application's camera and projection fields.
     D3DXVECTOR3* cameraPosition = nullptr;  // negated eye position, local units of the world's current cell
     const D3DXMATRIX* cameraMatrix = nullptr;
@@ -108,6 +113,9 @@ struct SceneContext {
     // The shell's current device, the application's view matrix and camera axes (rows 3, 2, 1, 0 of the
     // camera matrix: translation, forward, up, right) and its render-state manager.
     IDirect3DDevice9* const* device = nullptr;
+    // The index of the current screen device among the shell's screen devices: which of the scene's
+    // per-device buffer sets the drawing uses.
+    const unsigned* deviceSlot = nullptr;
     const D3DXMATRIX* viewMatrix = nullptr;
     const D3DXVECTOR3* cameraAxes = nullptr;
     RenderStateManager* const* renderStates = nullptr;
@@ -131,6 +139,10 @@ struct SceneContext {
     ViewParameters View() const;
     World* CurrentWorld() const { return world ? *world : nullptr; }
     IDirect3DDevice9* CurrentDevice() const { return device ? *device : nullptr; }
+    // The current device's slot; 0 when the context names none or one out of range.
+    int CurrentDeviceSlot() const {
+        return deviceSlot && *deviceSlot < static_cast<unsigned>(kDeviceSlots) ? static_cast<int>(*deviceSlot) : 0;
+    }
     Entity* CameraEntity() const { return cameraEntity ? *cameraEntity : nullptr; }
     // The view direction: the forward row of the camera axes, else row 2 of the camera matrix.
     D3DXVECTOR3 Forward() const;

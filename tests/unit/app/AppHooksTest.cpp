@@ -95,7 +95,7 @@ TEST_F(AppHooks, RestoredHookRecordsStatesThenMakesBuffersAndTargetsThenSetsTheD
     for (int b = 0; b < kAppStateBlockCount; ++b) EXPECT_NE(app->stateBlocks[b], nullptr) << b;
     EXPECT_NE(app->font->vertexBuffer, nullptr);
     EXPECT_NE(app->renderTargets->targetTexture, nullptr);
-    EXPECT_NE(app->scene->markerBuffer, nullptr);
+    EXPECT_NE(app->scene->MarkerBuffer(), nullptr);
     EXPECT_EQ(devices[0]->CallsOf("SetFVF")[0].value, DWORD(D3DFVF_XYZ));
     const auto transforms = devices[0]->CallsOf("SetTransform");
     EXPECT_EQ(transforms[0].matrix._41, 5.0f);  // the view matrix as it stands
@@ -189,7 +189,7 @@ TEST_F(AppHooks, TwoScreensShareTheSceneObjectsAndOwnTheirDeviceResources) {
     EXPECT_NE(app->renderTargets, firstTargets);
     EXPECT_NE(app->stateBlocks[0], firstBlock);
     EXPECT_EQ(app->font->device, devices[1].get());
-    EXPECT_EQ(app->scene->renderer.device, devices[1].get());
+    EXPECT_EQ(app->scene->renderer.Device(), devices[1].get());
     for (const auto& d : devices) EXPECT_EQ(d->CallsOf("BeginStateBlock").size(), 8u);
 
     // Losing and destroying the second screen leaves the first one's objects and the scene.
@@ -202,22 +202,25 @@ TEST_F(AppHooks, TwoScreensShareTheSceneObjectsAndOwnTheirDeviceResources) {
     EXPECT_EQ(app->builtinTextures[0], firstTexture);
     EXPECT_NE(app->builtinTextures[0]->texture, nullptr);
     EXPECT_NE(app->stateBlocks[0], nullptr);
-    EXPECT_NE(app->scene->markerBuffer, nullptr);
+    EXPECT_NE(app->scene->MarkerBuffer(), nullptr);
 }
 
-TEST_F(AppHooks, TheSceneDeviceObjectsMoveToAnotherScreenWhenTheirsIsLost) {
+TEST_F(AppHooks, EveryScreenKeepsItsOwnSceneDeviceObjectsThroughAnothersLoss) {
     AttachDevices(2);
     OpenScreens();
     const int before = devices[1]->LiveObjects();
     app->SelectUnit(0);
     ASSERT_EQ(app->OnDeviceLost(), S_OK);
     app->screens[0].objectsRestored = 0;
-    EXPECT_EQ(app->scene->markerBuffer, nullptr);
+    EXPECT_EQ(app->scene->MarkerBuffer(), nullptr);
     app->SelectUnit(1);
+    EXPECT_NE(app->scene->MarkerBuffer(), nullptr);
+    EXPECT_EQ(devices[1]->LiveObjects(), before);
     ASSERT_EQ(app->OnDeviceLost(), S_OK);
+    EXPECT_EQ(app->scene->MarkerBuffer(), nullptr);
     ASSERT_EQ(app->OnDeviceRestored(), S_OK);
-    EXPECT_NE(app->scene->markerBuffer, nullptr);
-    EXPECT_EQ(devices[1]->LiveObjects(), before + 1);
+    EXPECT_NE(app->scene->MarkerBuffer(), nullptr);
+    EXPECT_EQ(devices[1]->LiveObjects(), before);
     app->SelectUnit(0);
     ASSERT_EQ(app->OnDeviceRestored(), S_OK);
     app->screens[0].objectsRestored = 1;

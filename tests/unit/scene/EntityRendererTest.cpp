@@ -97,9 +97,9 @@ TEST_F(EntityRendererTest, MarkerMeshHasThreeVerticesAndOneSurfaceByKind) {
         ASSERT_EQ(entity->vertexCount, 3);
         ASSERT_EQ(entity->surfaceCount, 1);
         ASSERT_NE(entity->surfaces[0], nullptr);
-        EXPECT_EQ(entity->surfaces[0]->texture, c.textured ? t.services.textures[0] : nullptr);
+        EXPECT_EQ(entity->surfaces[0]->Texture(&t.services), c.textured ? t.services.textures[0] : nullptr);
         EXPECT_STREQ(entity->surfaces[0]->name, c.textured ? "" : "ENTITY");
-        std::vector<EntityGeometryVertex> vertices = ReadVertices(entity->vertexBuffer, 3);
+        std::vector<EntityGeometryVertex> vertices = ReadVertices(entity->buffers[0].vertexBuffer, 3);
         const float expected[3][5] = {{0, 0, 500, 0, 0}, {0, 0, 0, 0, 1}, {500, 0, 500, 1, 0}};
         for (int j = 0; j < 3; ++j) {
             // Written at their stored size, whatever the scale.
@@ -111,7 +111,7 @@ TEST_F(EntityRendererTest, MarkerMeshHasThreeVerticesAndOneSurfaceByKind) {
             EXPECT_EQ(entity->vertices[j].markerColour, 0xFFFF64FFu);
             EXPECT_EQ(entity->indices[j], j);
         }
-        EXPECT_EQ(ReadIndices(entity->indexBuffer, 3), (std::vector<uint16_t>{0, 1, 2}));
+        EXPECT_EQ(ReadIndices(entity->buffers[0].indexBuffer, 3), (std::vector<uint16_t>{0, 1, 2}));
         EXPECT_EQ(entity->vertices[0].selected, 0);
         EXPECT_EQ(entity->vertices[2].selected, 1);
     }
@@ -122,7 +122,7 @@ TEST_F(EntityRendererTest, RebuiltBuffersHoldPositionsUnscaledAndKeepAZeroScaleA
     entity->vertices[3].selected = 1;
     entity->scale = D3DXVECTOR3(2.0f, 0.0f, 0.5f);
     ASSERT_EQ(renderer().RebuildBuffers(entity), S_OK);
-    std::vector<EntityGeometryVertex> vertices = ReadVertices(entity->vertexBuffer, 4);
+    std::vector<EntityGeometryVertex> vertices = ReadVertices(entity->buffers[0].vertexBuffer, 4);
     EXPECT_FLOAT_EQ(vertices[3].x, 1.5f);
     EXPECT_FLOAT_EQ(vertices[3].y, 6.0f);  // zero scale: kept, not divided
     EXPECT_FLOAT_EQ(vertices[3].z, 18.0f);
@@ -138,8 +138,8 @@ TEST_F(EntityRendererTest, FailedBufferCreationLeavesNothingToDraw) {
         const int liveBefore = t.device.LiveObjects();
         t.device.FailNext(method, E_OUTOFMEMORY);
         EXPECT_EQ(renderer().RebuildBuffers(entity), E_OUTOFMEMORY);
-        EXPECT_EQ(entity->vertexBuffer, nullptr);
-        EXPECT_EQ(entity->indexBuffer, nullptr);
+        EXPECT_EQ(entity->buffers[0].vertexBuffer, nullptr);
+        EXPECT_EQ(entity->buffers[0].indexBuffer, nullptr);
         EXPECT_EQ(t.device.LiveObjects(), liveBefore - 2);  // the old pair released, no half-made one kept
         t.device.ClearCalls();
         EXPECT_EQ(renderer().Draw(entity, 0, 0, 1.0f), S_OK);
@@ -273,8 +273,8 @@ TEST_F(EntityRendererTest, SurfaceWithOwnVerticesDrawsFromItsOwnBuffersThenRebin
     surface->indexCount = 3;
     entity->scale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
     EXPECT_EQ(renderer().UpdateVertexBuffer(entity), 1);
-    ASSERT_NE(surface->ownVertexBuffer, nullptr);
-    std::vector<EntityGeometryVertex> own = ReadVertices(surface->ownVertexBuffer, 3);
+    ASSERT_NE(surface->ownBuffers[0].vertexBuffer, nullptr);
+    std::vector<EntityGeometryVertex> own = ReadVertices(surface->ownBuffers[0].vertexBuffer, 3);
     EXPECT_EQ(own[0].x, 5.0f);
     EXPECT_EQ(own[1].z, 12.0f);
     EXPECT_EQ(own[2].x, 0.0f);
@@ -283,11 +283,11 @@ TEST_F(EntityRendererTest, SurfaceWithOwnVerticesDrawsFromItsOwnBuffersThenRebin
     ASSERT_EQ(renderer().Draw(entity, 0, 0, 1.0f), S_OK);
     std::vector<RecordedCall> streams = t.device.CallsOf("SetStreamSource");
     ASSERT_EQ(streams.size(), 3u);
-    EXPECT_EQ(streams[0].object, entity->vertexBuffer);
-    EXPECT_EQ(streams[1].object, surface->ownVertexBuffer);
-    EXPECT_EQ(streams[2].object, entity->vertexBuffer);
+    EXPECT_EQ(streams[0].object, entity->buffers[0].vertexBuffer);
+    EXPECT_EQ(streams[1].object, surface->ownBuffers[0].vertexBuffer);
+    EXPECT_EQ(streams[2].object, entity->buffers[0].vertexBuffer);
     ASSERT_EQ(t.Draws().size(), 1u);
-    EXPECT_EQ(t.Draws()[0].object, surface->ownVertexBuffer);
+    EXPECT_EQ(t.Draws()[0].object, surface->ownBuffers[0].vertexBuffer);
 }
 
 TEST_F(EntityRendererTest, StripDrawsTheWholeStripOncePerSurface) {
@@ -575,7 +575,7 @@ TEST_F(EntityRendererTest, UpdatedVertexBufferIsLockedWithoutSysLockAndDividedBy
         std::vector<RecordedCall> locks = t.device.CallsOf("VertexBuffer::Lock");
         ASSERT_EQ(locks.size(), 1u);
         EXPECT_EQ(locks[0].value, DWORD(D3DLOCK_NOSYSLOCK));
-        EXPECT_EQ(ReadVertices(entity->vertexBuffer, 3)[1].x, c.x);
+        EXPECT_EQ(ReadVertices(entity->buffers[0].vertexBuffer, 3)[1].x, c.x);
     }
 }
 

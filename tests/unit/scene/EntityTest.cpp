@@ -208,7 +208,7 @@ TEST(EntityVertexTest, Defaults) {
 TEST(EntitySurfaceTest, DefaultSurfaceIsAWhiteUntexturedEntitySurface) {
     EntitySurface surface;
     EXPECT_STREQ(surface.name, "ENTITY");
-    EXPECT_EQ(surface.texture, nullptr);
+    EXPECT_EQ(surface.textured, 0);
     EXPECT_EQ(surface.textureSlot, 0);
     EXPECT_EQ(surface.firstIndex, 0);
     EXPECT_EQ(surface.indexCount, 3);
@@ -238,7 +238,7 @@ TEST_F(EntityTest, SlotSurfaceTakesItsTextureAndTheAmbientHsl) {
     for (const Case& c : cases) {
         EntitySurface surface(c.slot, &services);
         EXPECT_EQ(surface.textureSlot, c.slot);
-        EXPECT_EQ(surface.texture, c.textured ? services.Token<IDirect3DTexture9>(3 + c.slot) : nullptr)
+        EXPECT_EQ(surface.Texture(&services), c.textured ? services.Token<IDirect3DTexture9>(3 + c.slot) : nullptr)
             << "slot " << c.slot;
         // White ambient: lightness 1, hue and saturation at the colour functions' floor.
         EXPECT_FLOAT_EQ(surface.hsl.z, 1.0f);

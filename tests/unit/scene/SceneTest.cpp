@@ -33,7 +33,7 @@ protected:
         scene->AddEntity(entity);
         if (kind == EntityKind::Mesh) {
             scene->renderer.MakeMarkerMesh(entity);
-            labels[entity->vertexBuffer] = name;
+            labels[entity->buffers[0].vertexBuffer] = name;
         }
         return entity;
     }
@@ -344,22 +344,22 @@ TEST_F(SceneTest, SceneListsAreTheContextsWhileTheSceneLives) {
 
 TEST_F(SceneTest, MarkerBufferFollowsTheDeviceHooks) {
     const int before = t.device.LiveObjects();
-    ASSERT_EQ(scene->CreateMarkerBuffer(), S_OK);
-    ASSERT_EQ(scene->CreateMarkerBuffer(), S_OK);  // a second restore does not leak the first buffer
+    ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);
+    ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);  // a second restore does not leak the first buffer
     EXPECT_EQ(t.device.LiveObjects(), before + 1);
     D3DVERTEXBUFFER_DESC desc{};
-    ASSERT_EQ(scene->markerBuffer->GetDesc(&desc), S_OK);
+    ASSERT_EQ(scene->MarkerBuffer()->GetDesc(&desc), S_OK);
     EXPECT_EQ(desc.Size, 7200u);
     EXPECT_EQ(desc.Usage, DWORD(D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY));
     EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
     EXPECT_EQ(desc.FVF, 0u);
-    scene->ReleaseMarkerBuffer();
-    EXPECT_EQ(scene->markerBuffer, nullptr);
+    scene->InvalidateDeviceObjects();
+    EXPECT_EQ(scene->MarkerBuffer(), nullptr);
     EXPECT_EQ(t.device.LiveObjects(), before);
 
     t.device.FailNext("CreateVertexBuffer", E_OUTOFMEMORY);
-    EXPECT_EQ(scene->CreateMarkerBuffer(), E_OUTOFMEMORY);
-    EXPECT_EQ(scene->markerBuffer, nullptr);
+    EXPECT_EQ(scene->RestoreDeviceObjects(), E_OUTOFMEMORY);
+    EXPECT_EQ(scene->MarkerBuffer(), nullptr);
 }
 
 }  // namespace
