@@ -299,3 +299,33 @@ TEST_F(SceneRenderingTest, MarkersDrawAsWireframesInTheColoursOfTheirKinds) {
 }
 
 }  // namespace
+
+// A screen device other than the first: the cube is drawn from that device's buffers with the texture its
+// slot names at drawing time, disappears while the device is lost and is back after the restore.
+TEST_F(SceneRenderingTest, CubeOnASecondScreenDeviceDrawsWithThatDevicesObjectsAcrossALoss) {
+    unsigned deviceSlot = 1;
+    t.context.deviceSlot = &deviceSlot;
+    ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);
+    Entity* cube = MakeCube(100.0f, D3DXVECTOR3(0.0f, 0.0f, 500.0f));
+    ASSERT_NE(cube->buffers[1].vertexBuffer, nullptr);
+
+    // The slot's texture changes after the surface was built, as another device's set would answer.
+    constexpr D3DCOLOR kOther = 0xFF20C040;
+    IDirect3DTexture9* built = services.cubeTexture;
+    services.cubeTexture = MakeTexture(kOther, kOther);
+    ASSERT_NE(services.cubeTexture, nullptr);
+    std::vector<DWORD> pixels = DrawFrame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(Near(At(pixels, 25, 32), kOther)) << std::hex << At(pixels, 25, 32);
+    EXPECT_TRUE(Near(At(pixels, 39, 32), kOther)) << std::hex << At(pixels, 39, 32);
+    built->Release();
+
+    scene->InvalidateDeviceObjects();
+    EXPECT_EQ(cube->buffers[1].vertexBuffer, nullptr);
+    pixels = DrawFrame();
+    for (DWORD p : pixels) ASSERT_EQ(p, kClear);
+
+    ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);
+    pixels = DrawFrame();
+    EXPECT_TRUE(Near(At(pixels, 25, 32), kOther)) << std::hex << At(pixels, 25, 32);
+}
