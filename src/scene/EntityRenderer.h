@@ -7,6 +7,8 @@
 // Every draw puts the whole model-to-view transform into the world transform (the scene keeps the view
 // transform at identity during its passes). Entity geometry is 20-byte vertices (position, u, v) with
 // 16-bit indices in managed-pool buffers, rebuilt only when the geometry changes; drawing locks nothing.
+// A Direct3D resource belongs to the device that made it, so every screen device has its own set of each
+// geometry's buffers, indexed by the device's slot; a draw binds the current device's set.
 #pragma once
 #include <d3d9.h>
 #include <d3dx9math.h>
