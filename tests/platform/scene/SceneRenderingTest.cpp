@@ -3,6 +3,7 @@
 // camera turns away from it; the markers of sound sources and anchors draw as wireframes in their colours.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -158,10 +159,9 @@ protected:
         device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
         device->SetRenderState(D3DRS_FOGENABLE, TRUE);
         // Fog that starts far beyond the scene, as the frame's fog states leave near objects clear.
-        float fogStart = 10000.0f, fogEnd = 20000.0f;
         device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-        device->SetRenderState(D3DRS_FOGSTART, *reinterpret_cast<DWORD*>(&fogStart));
-        device->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<DWORD*>(&fogEnd));
+        device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(10000.0f));
+        device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(20000.0f));
         device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
         t.world->Cull();
         EXPECT_EQ(device->BeginScene(), D3D_OK);
