@@ -2,12 +2,14 @@
 // Reset (refused while the application holds default-pool resources or state blocks), Present, the front
 // buffer, resource creation, render targets and surface copies.
 #include "d3d9/Device.h"
+#include "d3d9/WindowImage.h"
 
 #include "internal/window_seam.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace d3d9gl {
@@ -214,7 +216,54 @@ HRESULT Device::CreateSwapChainObjects() {
         D3DDISPLAYMODE mode = {pp_.BackBufferWidth, pp_.BackBufferHeight, 60, DisplayFormatOf(pp_.BackBufferFormat)};
         SetAdapterMode(adapter_, &mode);
     }
+    ChooseWindowTarget();
     return D3D_OK;
+}
+
+void Device::ChooseWindowTarget() {
+    windowBacked_ = false;
+    if (pp_.SwapEffect == D3DSWAPEFFECT_COPY || pp_.BackBufferFormat != D3DFMT_X8R8G8B8 ||
+        pp_.MultiSampleType != D3DMULTISAMPLE_NONE || (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ||
+        std::getenv("ORVANEL_D3D9_NO_WINDOW_TARGET"))
+        return;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
+    if (UINT(dw) != pp_.BackBufferWidth || UINT(dh) != pp_.BackBufferHeight) return;
+    MakeCurrent();
+    if (!clipControl_) {
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        if (major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control"))
+            clipControl_ = reinterpret_cast<PFNGLCLIPCONTROLPROC>(SDL_GL_GetProcAddress("glClipControl"));
+        if (!clipControl_) return;
+    }
+    if (pp_.EnableAutoDepthStencil) {
+        // The window's own depth buffer stands in for the automatic one, where it is at least as good.
+        int depth = 0;
+        SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+        if (pp_.AutoDepthStencilFormat != D3DFMT_D16 || depth < 16) return;
+    }
+    windowBacked_ = true;
+    targetsDirty_ = true;
+}
+
+void Device::LeaveWindowTarget() {
+    if (!windowBacked_) return;
+    MakeCurrent();
+    const GLint w = GLint(pp_.BackBufferWidth), h = GLint(pp_.BackBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture(), 0);
+    glDisable(GL_SCISSOR_TEST);
+    gl_.scissor = false;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.colorMask = 0xf;
+    // The window's rows run bottom up, the texture's top row first. (The depth buffer's contents stay behind.)
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    windowBacked_ = false;
+    targetsDirty_ = true;
+    boundFbColor_ = boundFbDepth_ = 0;
 }
 
 void Device::DestroySwapChainObjects() {
@@ -225,6 +274,7 @@ void Device::DestroySwapChainObjects() {
     }
     frontTexture_ = 0;
     frontIsBack_ = false;
+    windowBacked_ = targetIsWindow_ = frontInWindow_ = false;
     delete backBuffer_;
     delete autoDepth_;
     backBuffer_ = nullptr;
@@ -339,6 +389,20 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) 
     UpdateCoop();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     if (plat::SdlWindowOf(window_) != sdlWindow_) return D3DERR_INVALIDCALL;  // the window is gone
+    if (windowBacked_) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
+        if (UINT(dw) == pp_.BackBufferWidth && UINT(dh) == pp_.BackBufferHeight) {
+            MakeCurrent();
+            SDL_GL_SwapWindow(sdlWindow_);
+            presentedOnce_ = true;
+            frontInWindow_ = true;
+            targetsDirty_ = true;
+            return D3D_OK;
+        }
+        LeaveWindowTarget();  // the window is another size now: the image is scaled from the texture
+    }
+    frontInWindow_ = false;
     if (pp_.SwapEffect == D3DSWAPEFFECT_COPY) {
         // The back buffer keeps its image, which is also the front image until the back buffer is written.
         MakeCurrent();
@@ -579,6 +643,25 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
 
 void Device::BindTargets() {
     MakeCurrent();
+    bool toWindow = windowBacked_ && renderTarget_ == backBuffer_;
+    if (toWindow && depthStencil_ && depthStencil_ != autoDepth_) {
+        LeaveWindowTarget();
+        toWindow = false;
+    }
+    if (toWindow != targetIsWindow_) {
+        // The window's rows run bottom up: GL turns y over (and with it the winding and the rule for pixels on
+        // an edge), so the image lands as in a texture; viewport and scissor rows are counted from the bottom.
+        clipControl_(toWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        targetIsWindow_ = toWindow;
+        gl_.valid = false;
+        dirty_ = ~0u;
+        ++uniformSerial_;
+    }
+    if (toWindow) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        targetsDirty_ = false;
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     GLuint colour = renderTarget_ ? renderTarget_->glTexture() : 0;
     GLuint level = renderTarget_ ? renderTarget_->level() : 0;
@@ -601,6 +684,7 @@ void Device::BindTargets() {
 }
 
 GLuint Device::ScratchFramebuffer(Surface* colour) {
+    if (colour == backBuffer_) LeaveWindowTarget();
     MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_[1]);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->glTexture(),
@@ -620,6 +704,7 @@ void Device::ReadTargetRgba(Surface* s, std::vector<BYTE>& rgba) {
 }
 
 void Device::WriteSurfaceRgba(Surface* s, const BYTE* rgba) {
+    if (s == backBuffer_) LeaveWindowTarget();
     if (s == backBuffer_) KeepFrontImage(false);
     MakeCurrent();
     BindTextureForUpload(s->glTexture());
@@ -670,15 +755,21 @@ HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest) {
     }
     if (cw <= 0 || ch <= 0) return D3D_OK;
     MakeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_[0]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           frontIsBack_ ? backBuffer_->glTexture() : frontTexture_, 0);
-    std::vector<BYTE> rgba(size_t(frontWidth_) * frontHeight_ * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(frontWidth_), GLsizei(frontHeight_), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    targetsDirty_ = true;
-    boundFbColor_ = boundFbDepth_ = 0;
+    std::vector<BYTE> rgba;
+    if (frontInWindow_) {
+        glFinish();
+        ReadWindowImage(sdlWindow_, int(frontWidth_), int(frontHeight_), rgba);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_[0]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               frontIsBack_ ? backBuffer_->glTexture() : frontTexture_, 0);
+        rgba.resize(size_t(frontWidth_) * frontHeight_ * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GLsizei(frontWidth_), GLsizei(frontHeight_), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        targetsDirty_ = true;
+        boundFbColor_ = boundFbDepth_ = 0;
+    }
     for (LONG y = 0; y < ch; ++y) {
         LONG sy = oy + y;
         if (sy < 0 || sy >= LONG(mode.Height)) continue;
@@ -740,6 +831,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* srcRect, IDir
         d.top < 0 || d.right > LONG(dst->width()) || d.bottom > LONG(dst->height()) || s.left >= s.right ||
         s.top >= s.bottom || d.left >= d.right || d.top >= d.bottom)
         return D3DERR_INVALIDCALL;
+    if (src == backBuffer_ || dst == backBuffer_) LeaveWindowTarget();
     if (dst == backBuffer_) KeepFrontImage(false);
     MakeCurrent();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
@@ -778,7 +870,10 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* srcRect, ID
         return D3D_OK;
     }
     if (!dst->IsGpuColor()) return D3DERR_INVALIDCALL;
-    if (dst == backBuffer_) KeepFrontImage(false);
+    if (dst == backBuffer_) {
+        LeaveWindowTarget();
+        KeepFrontImage(false);
+    }
     std::vector<BYTE> rgba(size_t(w) * h * 4);
     ConvertToRgba(src->format(), src->cpu().data() + s.top * src->pitch() + s.left * bpp, src->pitch(), UINT(w),
                   UINT(h), rgba.data());

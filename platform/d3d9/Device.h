@@ -238,6 +238,14 @@ private:
     // Called before the back buffer is written: a copying present left the presented image in the back buffer
     // itself, which now moves to the front image (by exchange when the write covers the whole target).
     void KeepFrontImage(bool overwritesWhole);
+    // A back buffer that the window's own framebuffer can hold is drawn there directly, so a present is only a
+    // swap. Whatever needs the back buffer as an image of its own moves it to its texture for good (until the
+    // next reset): a read or write of the surface, another depth buffer with it, a window of another size.
+    void ChooseWindowTarget();
+    void LeaveWindowTarget();
+    LONG TargetRowsUp(LONG top, LONG height) const {
+        return targetIsWindow_ ? LONG(pp_.BackBufferHeight) - top - height : top;
+    }
     void FillSurfaceRgba(Surface* surface, const RECT& rect, D3DCOLOR color);
     void ReadTargetRgba(Surface* surface, std::vector<BYTE>& rgba);
     GLuint ScratchFramebuffer(Surface* colour);
@@ -269,6 +277,10 @@ private:
     UINT frontWidth_ = 0, frontHeight_ = 0;
     bool presentedOnce_ = false;
     bool frontIsBack_ = false;  // the last presented image is still the back buffer's own texture
+    bool windowBacked_ = false;  // the back buffer lives in the window's framebuffer
+    bool targetIsWindow_ = false;  // the window's framebuffer is bound for drawing (rows run bottom up)
+    bool frontInWindow_ = false;  // the last present swapped the window: the X server holds the front image
+    PFNGLCLIPCONTROLPROC clipControl_ = nullptr;
 
     GLuint framebuffer_ = 0;
     GLuint scratchFramebuffer_[2] = {};

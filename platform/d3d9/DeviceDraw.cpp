@@ -180,7 +180,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         r.x2 = std::min(r.x2, whole.x2);
         r.y2 = std::min(r.y2, whole.y2);
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
-        glScissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+        glScissor(r.x1, TargetRowsUp(r.y1, r.y2 - r.y1), r.x2 - r.x1, r.y2 - r.y1);
         glClear(mask);
     }
     dirty_ |= kDirtyRaster | kDirtyDepth | kDirtyStencil;
@@ -254,7 +254,8 @@ void Device::ApplyGlState() {
             if (std::memcmp(&gl_.scissorRect, &r, sizeof r) != 0 || force) {
                 gl_.scissorRect = r;
                 ++glStateChanges_;
-                glScissor(r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
+                glScissor(r.left, TargetRowsUp(r.top, r.bottom - r.top), std::max<LONG>(0, r.right - r.left),
+                          std::max<LONG>(0, r.bottom - r.top));
             }
         }
         float ps = std::max(1.f, AsFloat(rs[D3DRS_POINTSIZE]));
@@ -281,7 +282,8 @@ void Device::ApplyGlState() {
     }
     {
         const D3DVIEWPORT9& vp = state_.viewport;
-        GLint v[4] = {GLint(vp.X), GLint(vp.Y), GLint(vp.Width), GLint(vp.Height)};
+        GLint v[4] = {GLint(vp.X), GLint(TargetRowsUp(LONG(vp.Y), LONG(vp.Height))), GLint(vp.Width),
+                      GLint(vp.Height)};
         if (std::memcmp(gl_.viewport, v, sizeof v) != 0 || force) {
             std::memcpy(gl_.viewport, v, sizeof v);
             ++glStateChanges_;

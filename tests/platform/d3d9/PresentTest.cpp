@@ -2,6 +2,7 @@
 // presented one, whatever the next frame writes first; dynamic and static buffers locked with DISCARD.
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "DeviceFixture.h"
 
@@ -169,6 +170,171 @@ TEST_F(Present, DiscardLocksOfDynamicAndStaticBuffers) {
         }
         device->SetStreamSource(0, nullptr, 0, 0);
         vb->Release();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One frame that exercises every place where rows are counted: clears of rectangles, a viewport that is not at
+// the origin, culling of both windings, a scissor rectangle, pre-transformed and transformed vertices, depth.
+void DrawRowTestFrame(IDirect3DDevice9* d, bool depth) {
+    const UINT size = 32;  // the fixture's window
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    d->SetRenderState(D3DRS_ZENABLE, depth ? D3DZB_TRUE : D3DZB_FALSE);
+    d->SetTexture(0, nullptr);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | (depth ? D3DCLEAR_ZBUFFER : 0), 0xff202020, 1.f, 0);
+    D3DRECT r = {2, 3, 10, 7};
+    d->Clear(1, &r, D3DCLEAR_TARGET, 0xffff0000, 1.f, 0);
+    // Transformed triangles in a viewport of 20 x 16 at (4, 6): an orthographic view of [-1, 1] squared.
+    D3DVIEWPORT9 vp = {4, 6, 20, 16, 0.f, 1.f};
+    d->SetViewport(&vp);
+    D3DMATRIX identity = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.f;
+    d->SetTransform(D3DTS_WORLD, &identity);
+    d->SetTransform(D3DTS_VIEW, &identity);
+    d->SetTransform(D3DTS_PROJECTION, &identity);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    struct Xyzc {
+        float x, y, z;
+        D3DCOLOR c;
+    };
+    d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    // Clockwise on screen, kept by CCW culling: the upper half's top left triangle.
+    const Xyzc a[3] = {{-1, 1, 0.5f, 0xff00ff00}, {1, 1, 0.5f, 0xff00ff00}, {-1, 0, 0.5f, 0xff00ff00}};
+    // Counter-clockwise on screen, culled by it: the lower half's top right triangle.
+    const Xyzc b[3] = {{-1, 0, 0.5f, 0xffffffff}, {1, -1, 0.5f, 0xffffffff}, {1, 0, 0.5f, 0xffffffff}};
+    // Counter-clockwise too, kept by CW culling: the lower half's bottom left triangle.
+    const Xyzc c[3] = {{-1, 0, 0.5f, 0xffff00ff}, {-1, -1, 0.5f, 0xffff00ff}, {1, -1, 0.5f, 0xffff00ff}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, a, sizeof(Xyzc));
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, b, sizeof(Xyzc));
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, c, sizeof(Xyzc));
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, a, sizeof(Xyzc));  // culled now: changes nothing
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    vp = {0, 0, size, size, 0.f, 1.f};
+    d->SetViewport(&vp);
+    // A pre-transformed band through the scissor rectangle: only rows 24 to 27 and columns 1 to 29 are drawn.
+    d->SetFVF(kRhwFvf);
+    RECT scissor = {1, 24, 30, 28};
+    d->SetScissorRect(&scissor);
+    d->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    const RhwVertex band[4] = {{-0.5f, 21.5f, 0.3f, 1, 0xff0000ff, 0, 0},
+                               {31.5f, 21.5f, 0.3f, 1, 0xff0000ff, 0, 0},
+                               {-0.5f, 30.5f, 0.3f, 1, 0xff0000ff, 0, 0},
+                               {31.5f, 30.5f, 0.3f, 1, 0xff0000ff, 0, 0}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(RhwVertex));
+    d->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    // Behind the band where depth is tested: a yellow quad over rows 20 to 31 shows only around the band.
+    const RhwVertex behind[4] = {{11.5f, 19.5f, 0.6f, 1, 0xffffff00, 0, 0},
+                                 {19.5f, 19.5f, 0.6f, 1, 0xffffff00, 0, 0},
+                                 {11.5f, 31.5f, 0.6f, 1, 0xffffff00, 0, 0},
+                                 {19.5f, 31.5f, 0.6f, 1, 0xffffff00, 0, 0}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, behind, sizeof(RhwVertex));
+    d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+}
+
+class WindowTarget : public Present {
+protected:
+    // Replaces the fixture's device by one that presents by discarding, as full screen does.
+    void UseDiscardingDevice(D3DFORMAT depth) {
+        device->EndScene();
+        ASSERT_EQ(device->Release(), 0u);
+        device = nullptr;
+        D3DPRESENT_PARAMETERS p = {};
+        p.BackBufferWidth = kSize;
+        p.BackBufferHeight = kSize;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.hDeviceWindow = window;
+        p.Windowed = TRUE;
+        p.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+        p.AutoDepthStencilFormat = depth;
+        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                    &p, &device),
+                  D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+};
+
+// The same frame through a discarding device (drawn straight into the window) and the fixture's copying one.
+TEST_F(WindowTarget, DiscardingDeviceShowsTheSameFrameAsACopyingOne) {
+    struct Case {
+        const char* name;
+        D3DFORMAT depth;
+        bool readBackBufferFirst;  // reading the back buffer moves it out of the window before the present
+    };
+    const Case cases[] = {
+        {"no depth buffer", D3DFMT_UNKNOWN, false},
+        {"16-bit depth", D3DFMT_D16, false},
+        {"24-bit depth with stencil", D3DFMT_D24S8, false},
+        {"back buffer read before the present", D3DFMT_D16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The reference: the copying device's back buffer and front image.
+        device->EndScene();
+        ASSERT_EQ(device->Release(), 0u);
+        device = nullptr;
+        ASSERT_EQ(CreateWindowed(&device, c.depth), D3D_OK);
+        device->BeginScene();
+        DrawRowTestFrame(device, c.depth != D3DFMT_UNKNOWN);
+        const std::vector<D3DCOLOR> reference = Read();
+        PresentFrame();
+        ASSERT_EQ(Front(), reference);
+        // Spot checks of the reference against the rules, so both cannot be wrong alike.
+        auto at = [&](UINT x, UINT y) { return reference[y * kSize + x]; };
+        EXPECT_EQ(at(3, 4), 0xffff0000u);    // the cleared rectangle
+        EXPECT_EQ(at(10, 4), 0xff202020u);   // beside it
+        EXPECT_EQ(at(6, 8), 0xff00ff00u);    // the clockwise triangle, near the viewport's top left
+        EXPECT_EQ(at(22, 16), 0xff202020u);  // the counter-clockwise one, culled
+        EXPECT_EQ(at(6, 20), 0xffff00ffu);   // the counter-clockwise one drawn with CW culling
+        EXPECT_EQ(at(5, 25), 0xff0000ffu);   // the band inside the scissor rectangle
+        EXPECT_EQ(at(5, 23), 0xff202020u);   // above it
+        EXPECT_EQ(at(30, 25), 0xff202020u);  // right of it
+        EXPECT_EQ(at(15, 22), 0xffffff00u);  // the quad behind the band, above the band
+        EXPECT_EQ(at(15, 25), c.depth != D3DFMT_UNKNOWN ? 0xff0000ffu : 0xffffff00u);
+
+        UseDiscardingDevice(c.depth);
+        DrawRowTestFrame(device, c.depth != D3DFMT_UNKNOWN);
+        if (c.readBackBufferFirst) {
+            EXPECT_EQ(Read(), reference);
+            // Drawing goes on into the same image.
+            D3DRECT r = {28, 0, 32, 2};
+            device->Clear(1, &r, D3DCLEAR_TARGET, 0xffffffff, 1.f, 0);
+        }
+        PresentFrame();
+        std::vector<D3DCOLOR> expected = reference;
+        if (c.readBackBufferFirst)
+            for (UINT y = 0; y < 2; ++y)
+                for (UINT x = 28; x < 32; ++x) expected[y * kSize + x] = 0xffffffffu;
+        const std::vector<D3DCOLOR> front = Front();
+        if (front != expected) {
+            std::string rows;
+            for (UINT y = 0; y < kSize; ++y, rows += '\n')
+                for (UINT x = 0; x < kSize; ++x) {
+                    const D3DCOLOR f = front[y * kSize + x], e = expected[y * kSize + x];
+                    rows += f == e ? '.' : (f == 0xff202020u ? 'o' : '#');
+                }
+            ADD_FAILURE() << "front differs where marked (o: background shows):\n" << rows;
+        }
+        // A second frame presents as well, and the front buffer follows it.
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff405060, 1.f, 0);
+        PresentFrame();
+        EXPECT_EQ(Front()[5 * kSize + 5], 0xff405060u);
+        device->EndScene();
+        ASSERT_EQ(device->Release(), 0u);
+        device = nullptr;
+        ASSERT_EQ(CreateWindowed(&device), D3D_OK);
+        device->BeginScene();
     }
 }
 
