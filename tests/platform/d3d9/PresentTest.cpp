@@ -247,7 +247,8 @@ protected:
         device->EndScene();
         ASSERT_EQ(device->Release(), 0u);
         device = nullptr;
-        D3DPRESENT_PARAMETERS p = {};
+        D3DPRESENT_PARAMETERS& p = discarding;
+        p = {};
         p.BackBufferWidth = kSize;
         p.BackBufferHeight = kSize;
         p.BackBufferFormat = D3DFMT_X8R8G8B8;
@@ -263,6 +264,8 @@ protected:
                   D3D_OK);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
+
+    D3DPRESENT_PARAMETERS discarding = {};
 };
 
 // The same frame through a discarding device (drawn straight into the window) and the fixture's copying one.
@@ -330,6 +333,14 @@ TEST_F(WindowTarget, DiscardingDeviceShowsTheSameFrameAsACopyingOne) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff405060, 1.f, 0);
         PresentFrame();
         EXPECT_EQ(Front()[5 * kSize + 5], 0xff405060u);
+        // After a reset the device draws and presents as before.
+        device->EndScene();
+        D3DPRESENT_PARAMETERS again = discarding;
+        ASSERT_EQ(device->Reset(&again), D3D_OK);
+        device->BeginScene();
+        DrawRowTestFrame(device, c.depth != D3DFMT_UNKNOWN);
+        PresentFrame();
+        EXPECT_EQ(Front(), reference);
         device->EndScene();
         ASSERT_EQ(device->Release(), 0u);
         device = nullptr;
