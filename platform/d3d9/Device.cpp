@@ -221,14 +221,11 @@ HRESULT Device::CreateSwapChainObjects() {
 }
 
 void Device::ChooseWindowTarget() {
-    windowBacked_ = false;
+    windowBacked_ = windowEligible_ = false;
     if (pp_.SwapEffect == D3DSWAPEFFECT_COPY || pp_.BackBufferFormat != D3DFMT_X8R8G8B8 ||
         pp_.MultiSampleType != D3DMULTISAMPLE_NONE || (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ||
         std::getenv("ORVANEL_D3D9_NO_WINDOW_TARGET"))
         return;
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
-    if (UINT(dw) != pp_.BackBufferWidth || UINT(dh) != pp_.BackBufferHeight) return;
     MakeCurrent();
     if (!clipControl_) {
         GLint major = 0, minor = 0;
@@ -244,7 +241,12 @@ void Device::ChooseWindowTarget() {
         SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
         if (pp_.AutoDepthStencilFormat != D3DFMT_D16 || depth < 16) return;
     }
-    windowBacked_ = true;
+    windowEligible_ = true;
+    // Only while the window is the back buffer's size; a discarding present looks again (the window may
+    // take its size only after the device is made).
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
+    windowBacked_ = UINT(dw) == pp_.BackBufferWidth && UINT(dh) == pp_.BackBufferHeight;
     targetsDirty_ = true;
 }
 
@@ -274,7 +276,7 @@ void Device::DestroySwapChainObjects() {
     }
     frontTexture_ = 0;
     frontIsBack_ = false;
-    windowBacked_ = targetIsWindow_ = frontInWindow_ = false;
+    windowBacked_ = windowEligible_ = targetIsWindow_ = frontInWindow_ = false;
     delete backBuffer_;
     delete autoDepth_;
     backBuffer_ = nullptr;
@@ -437,6 +439,8 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) 
     glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(sdlWindow_);
     targetsDirty_ = true;
+    // The back buffer is undefined after a discarding present, so it may move into the window for free.
+    if (windowEligible_ && w == dw && h == dh) windowBacked_ = true;
     return D3D_OK;
 }
 

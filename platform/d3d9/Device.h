@@ -239,8 +239,9 @@ private:
     // itself, which now moves to the front image (by exchange when the write covers the whole target).
     void KeepFrontImage(bool overwritesWhole);
     // A back buffer that the window's own framebuffer can hold is drawn there directly, so a present is only a
-    // swap. Whatever needs the back buffer as an image of its own moves it to its texture for good (until the
-    // next reset): a read or write of the surface, another depth buffer with it, a window of another size.
+    // swap. Whatever needs the back buffer as an image of its own moves it to its texture until the next
+    // discarding present: a read or write of the surface, another depth buffer with it, a window of another
+    // size.
     void ChooseWindowTarget();
     void LeaveWindowTarget();
     LONG TargetRowsUp(LONG top, LONG height) const {
@@ -278,6 +279,7 @@ private:
     bool presentedOnce_ = false;
     bool frontIsBack_ = false;  // the last presented image is still the back buffer's own texture
     bool windowBacked_ = false;  // the back buffer lives in the window's framebuffer
+    bool windowEligible_ = false;  // it may, whenever the window has its size
     bool targetIsWindow_ = false;  // the window's framebuffer is bound for drawing (rows run bottom up)
     bool frontInWindow_ = false;  // the last present swapped the window: the X server holds the front image
     PFNGLCLIPCONTROLPROC clipControl_ = nullptr;
