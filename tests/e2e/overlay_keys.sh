@@ -242,7 +242,8 @@ rm -f "$desktop"/*
 "$ORVANEL" /t >>"$dir/saver.log" 2>&1 &
 saver_pid=$!
 window=""
-for ((i = 0; i < 100; i++)); do
+# Up to 30 s: a sanitized build starting beside other tests can be slow to show its window.
+for ((i = 0; i < 300; i++)); do
     window=$(xdotool search --onlyvisible --name "^Orvanel \[QEL 3D\]\$" 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
