@@ -211,19 +211,14 @@ protected:
     std::vector<Private> private_;
 };
 
-// One 2D image: a texture level, a render target, a depth-stencil surface, an off-screen plain surface or an
-// implicit surface of the device (back buffer, automatic depth buffer).
-class Surface final : public IDirect3DSurface9, public Resource, public RefCounted {
+// What every resource interface repeats of IUnknown and IDirect3DResource9, answered once from Resource and
+// RefCounted; a resource overrides only what differs (a surface counts its references with its texture).
+template <class Interface>
+class ResourceOf : public Interface, public Resource, public RefCounted {
 public:
-    enum class Kind { TextureLevel, RenderTarget, DepthStencil, OffscreenPlain, BackBuffer, AutoDepth };
-    Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
-            class Texture* container, UINT level);
-
-    // IUnknown
-    STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDirect3DResource9
+    using Resource::Resource;
+    STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
+    STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
     STDMETHOD(GetDevice)(IDirect3DDevice9** ppDevice) override { return GetDeviceImpl(ppDevice); }
     STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
     STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
@@ -235,7 +230,24 @@ public:
     }
     STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
     STDMETHOD_(void, PreLoad)() override {}
-    STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_SURFACE; }
+    STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return type_; }
+    ULONG PublicRefs() const override { return refs_; }
+    void Bind() override { AddInternal(); }
+    void Unbind() override { ReleaseInternal(); }
+};
+
+// One 2D image: a texture level, a render target, a depth-stencil surface, an off-screen plain surface or an
+// implicit surface of the device (back buffer, automatic depth buffer).
+class Surface final : public ResourceOf<IDirect3DSurface9> {
+public:
+    enum class Kind { TextureLevel, RenderTarget, DepthStencil, OffscreenPlain, BackBuffer, AutoDepth };
+    Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
+            class Texture* container, UINT level);
+
+    // IUnknown
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
+    STDMETHOD_(ULONG, AddRef)() override;
+    STDMETHOD_(ULONG, Release)() override;
     // IDirect3DSurface9
     STDMETHOD(GetContainer)(REFIID riid, void** ppContainer) override;
     STDMETHOD(GetDesc)(D3DSURFACE_DESC* pDesc) override;
@@ -292,12 +304,9 @@ private:
     DWORD lockFlags_ = 0;
 };
 
-class BaseTexture : public IDirect3DTexture9, public Resource, public RefCounted {
+class BaseTexture : public ResourceOf<IDirect3DTexture9> {
 public:
-    using Resource::Resource;
-    ULONG PublicRefs() const override { return refs_; }
-    void Bind() override { AddInternal(); }
-    void Unbind() override { ReleaseInternal(); }
+    using ResourceOf::ResourceOf;
     virtual GLuint glTexture() const = 0;
     virtual void FlushUploads() = 0;
 };
@@ -309,20 +318,7 @@ public:
     bool Init();
 
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
-    STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
-    STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
-    STDMETHOD(GetDevice)(IDirect3DDevice9** ppDevice) override { return GetDeviceImpl(ppDevice); }
-    STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
-    STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
-    STDMETHOD(FreePrivateData)(REFGUID g) override { return FreePrivate(g); }
-    STDMETHOD_(DWORD, SetPriority)(DWORD p) override {
-        DWORD o = priority_;
-        priority_ = p;
-        return o;
-    }
-    STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
     STDMETHOD_(void, PreLoad)() override { FlushUploads(); }
-    STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_TEXTURE; }
     STDMETHOD_(DWORD, SetLOD)(DWORD LODNew) override;
     STDMETHOD_(DWORD, GetLOD)() override { return lod_; }
     STDMETHOD_(DWORD, GetLevelCount)() override { return DWORD(levels_.size()); }
@@ -385,33 +381,16 @@ private:
     uint64_t version_ = 0;
 };
 
-class VertexBuffer final : public IDirect3DVertexBuffer9, public Resource, public RefCounted {
+class VertexBuffer final : public ResourceOf<IDirect3DVertexBuffer9> {
 public:
     VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~VertexBuffer() override;
     bool Init() { return store_.Init(length_, (usage_ & D3DUSAGE_DYNAMIC) != 0); }
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
-    STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
-    STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
-    STDMETHOD(GetDevice)(IDirect3DDevice9** ppDevice) override { return GetDeviceImpl(ppDevice); }
-    STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
-    STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
-    STDMETHOD(FreePrivateData)(REFGUID g) override { return FreePrivate(g); }
-    STDMETHOD_(DWORD, SetPriority)(DWORD p) override {
-        DWORD o = priority_;
-        priority_ = p;
-        return o;
-    }
-    STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
-    STDMETHOD_(void, PreLoad)() override {}
-    STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_VERTEXBUFFER; }
     STDMETHOD(Lock)(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
     STDMETHOD(Unlock)() override { return store_.Unlock(); }
     STDMETHOD(GetDesc)(D3DVERTEXBUFFER_DESC* pDesc) override;
     BufferStore& store() { return store_; }
-    ULONG PublicRefs() const override { return refs_; }
-    void Bind() override { AddInternal(); }
-    void Unbind() override { ReleaseInternal(); }
 
 private:
     UINT length_;
@@ -419,26 +398,12 @@ private:
     BufferStore store_;
 };
 
-class IndexBuffer final : public IDirect3DIndexBuffer9, public Resource, public RefCounted {
+class IndexBuffer final : public ResourceOf<IDirect3DIndexBuffer9> {
 public:
     IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~IndexBuffer() override;
     bool Init() { return store_.Init(length_, (usage_ & D3DUSAGE_DYNAMIC) != 0); }
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
-    STDMETHOD_(ULONG, AddRef)() override { return AddRefImpl(); }
-    STDMETHOD_(ULONG, Release)() override { return ReleaseImpl(); }
-    STDMETHOD(GetDevice)(IDirect3DDevice9** ppDevice) override { return GetDeviceImpl(ppDevice); }
-    STDMETHOD(SetPrivateData)(REFGUID g, CONST void* d, DWORD s, DWORD f) override { return SetPrivate(g, d, s, f); }
-    STDMETHOD(GetPrivateData)(REFGUID g, void* d, DWORD* s) override { return GetPrivate(g, d, s); }
-    STDMETHOD(FreePrivateData)(REFGUID g) override { return FreePrivate(g); }
-    STDMETHOD_(DWORD, SetPriority)(DWORD p) override {
-        DWORD o = priority_;
-        priority_ = p;
-        return o;
-    }
-    STDMETHOD_(DWORD, GetPriority)() override { return priority_; }
-    STDMETHOD_(void, PreLoad)() override {}
-    STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_INDEXBUFFER; }
     STDMETHOD(Lock)(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
     STDMETHOD(Unlock)() override { return store_.Unlock(); }
     STDMETHOD(GetDesc)(D3DINDEXBUFFER_DESC* pDesc) override;
@@ -447,9 +412,6 @@ public:
     // True when every index of [start, start + count) plus `base` names one of `vertices` vertices. The
     // largest index of the whole buffer is kept per version, so a static buffer is scanned once.
     bool IndicesWithin(UINT start, UINT count, int64_t base, int64_t vertices);
-    ULONG PublicRefs() const override { return refs_; }
-    void Bind() override { AddInternal(); }
-    void Unbind() override { ReleaseInternal(); }
 
 private:
     UINT length_;

@@ -116,7 +116,7 @@ HRESULT Resource::FreePrivate(REFGUID guid) {
 
 Surface::Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
                  Texture* container, UINT level)
-    : Resource(device, D3DRTYPE_SURFACE, pool, usage,
+    : ResourceOf(device, D3DRTYPE_SURFACE, pool, usage,
                !(kind == Kind::BackBuffer || kind == Kind::AutoDepth || container)),
       kind_(kind),
       width_(width),
@@ -439,7 +439,7 @@ void BufferStore::Release() {
 }
 
 VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : Resource(device, D3DRTYPE_VERTEXBUFFER, pool, usage), length_(length), fvf_(fvf) {}
+    : ResourceOf(device, D3DRTYPE_VERTEXBUFFER, pool, usage), length_(length), fvf_(fvf) {}
 
 VertexBuffer::~VertexBuffer() {
     device_->MakeCurrent();
@@ -467,7 +467,7 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* d) {
 }
 
 IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : Resource(device, D3DRTYPE_INDEXBUFFER, pool, usage), length_(length), format_(format) {}
+    : ResourceOf(device, D3DRTYPE_INDEXBUFFER, pool, usage), length_(length), format_(format) {}
 
 IndexBuffer::~IndexBuffer() {
     device_->MakeCurrent();
