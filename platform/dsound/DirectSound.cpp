@@ -194,25 +194,18 @@ public:
         if (written) *written = sizeof(WAVEFORMATEX);
         return DS_OK;
     }
-    STDMETHOD(GetVolume)(LPLONG volume) override {
-        if (volume == nullptr) return DSERR_INVALIDPARAM;
-        if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-        std::lock_guard<std::mutex> lock(mixer_->mutex);
-        *volume = volume_;
-        return DS_OK;
-    }
-    STDMETHOD(GetPan)(LPLONG pan) override {
-        if (pan == nullptr) return DSERR_INVALIDPARAM;
-        if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-        std::lock_guard<std::mutex> lock(mixer_->mutex);
-        *pan = pan_;
-        return DS_OK;
-    }
+    STDMETHOD(GetVolume)(LPLONG volume) override { return ReadControl(volume, DSBCAPS_CTRLVOLUME, volume_); }
+    STDMETHOD(GetPan)(LPLONG pan) override { return ReadControl(pan, DSBCAPS_CTRLPAN, pan_); }
     STDMETHOD(GetFrequency)(LPDWORD frequency) override {
-        if (frequency == nullptr) return DSERR_INVALIDPARAM;
-        if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
+        return ReadControl(frequency, DSBCAPS_CTRLFREQUENCY, voice_.frequency);
+    }
+    // A control's value, read under the mixer's lock; only buffers made with that control have it.
+    template <typename Out, typename Value>
+    HRESULT ReadControl(Out* out, DWORD control, const Value& value) {
+        if (out == nullptr) return DSERR_INVALIDPARAM;
+        if (!(flags_ & control)) return DSERR_CONTROLUNAVAIL;
         std::lock_guard<std::mutex> lock(mixer_->mutex);
-        *frequency = voice_.frequency;
+        *out = value;
         return DS_OK;
     }
     STDMETHOD(GetStatus)(LPDWORD status) override {

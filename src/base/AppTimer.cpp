@@ -8,14 +8,18 @@ namespace {
 
 const AppTimerClock kMachineClock = {QueryPerformanceFrequency, QueryPerformanceCounter, timeGetTime};
 
+// The times of one clock source: 64-bit counter ticks, or double seconds from the millisecond clock.
+template <typename Time>
+struct TimerTimes {
+    Time base = 0, stop = 0, lastElapsed = 0;
+};
+
 struct TimerState {
     bool initialised = false;
     bool useCounter = false;
     LONGLONG frequency = 0;
-    // Counter times.
-    LONGLONG baseTicks = 0, stopTicks = 0, lastElapsedTicks = 0;
-    // Millisecond-clock times, in seconds.
-    double baseSeconds = 0.0, stopSeconds = 0.0, lastElapsedSeconds = 0.0;
+    TimerTimes<LONGLONG> ticks;
+    TimerTimes<double> seconds;
     // The timer starts out stopped with a stop time of 0, so the first start puts the base at that
     // moment and the app time counts from it.
     bool stopped = true;
@@ -31,94 +35,65 @@ bool MayReadStopTime(AppTimerCommand command) {
     return command != TimerStart && command != TimerAbsoluteTime;
 }
 
-float CounterCommand(AppTimerCommand command) {
-    TimerState& t = g_timer;
-    LONGLONG now;
-    if (MayReadStopTime(command) && t.stopTicks != 0) {
-        now = t.stopTicks;
-    } else {
-        LARGE_INTEGER count;
-        count.QuadPart = 0;
-        g_clock->queryCounter(&count);
-        now = count.QuadPart;
-    }
-    const double frequency = static_cast<double>(t.frequency);
+// One command over either clock source: `now` reads the clock, `tenth` is a tenth of a second and `unit`
+// the seconds of one time step.
+template <typename Time, typename ReadClock>
+float RunCommand(TimerTimes<Time>& c, bool& stopped, AppTimerCommand command, ReadClock now_, Time tenth,
+                 double unit) {
+    const Time now = MayReadStopTime(command) && c.stop != 0 ? c.stop : now_();
     switch (command) {
     case TimerReset:
-        t.baseTicks = now;
-        t.lastElapsedTicks = now;
-        t.stopTicks = 0;
-        t.stopped = false;
+        c.base = now;
+        c.lastElapsed = now;
+        c.stop = 0;
+        stopped = false;
         return 0.0f;
     case TimerStart:
-        if (t.stopped) t.baseTicks += now - t.stopTicks;
-        t.stopTicks = 0;
-        t.lastElapsedTicks = now;
-        t.stopped = false;
+        if (stopped) c.base += now - c.stop;
+        c.stop = 0;
+        c.lastElapsed = now;
+        stopped = false;
         return 0.0f;
     case TimerStop:
-        if (!t.stopped) {
-            t.stopTicks = now;
-            t.lastElapsedTicks = now;
-            t.stopped = true;
+        if (!stopped) {
+            c.stop = now;
+            c.lastElapsed = now;
+            stopped = true;
         }
         return 0.0f;
     case TimerAdvance:
         // Stepping the stop time of a running timer would make it read as stopped from then on; only a
         // stopped timer is stepped.
-        if (t.stopped) t.stopTicks += t.frequency / 10;
+        if (stopped) c.stop += tenth;
         return 0.0f;
     case TimerAbsoluteTime:
-        return static_cast<float>(static_cast<double>(now) / frequency);
+        return static_cast<float>(static_cast<double>(now) * unit);
     case TimerAppTime:
-        return static_cast<float>(static_cast<double>(now - t.baseTicks) / frequency);
+        return static_cast<float>(static_cast<double>(now - c.base) * unit);
     case TimerElapsedTime: {
-        double elapsed = static_cast<double>(now - t.lastElapsedTicks) / frequency;
-        t.lastElapsedTicks = now;
+        const double elapsed = static_cast<double>(now - c.lastElapsed) * unit;
+        c.lastElapsed = now;
         return static_cast<float>(elapsed);
     }
     }
     return -1.0f;
 }
 
+float CounterCommand(AppTimerCommand command) {
+    TimerState& t = g_timer;
+    auto read = [] {
+        LARGE_INTEGER count;
+        count.QuadPart = 0;
+        g_clock->queryCounter(&count);
+        return count.QuadPart;
+    };
+    return RunCommand(t.ticks, t.stopped, command, read, t.frequency / 10, 1.0 / static_cast<double>(t.frequency));
+}
+
 float MillisecondCommand(AppTimerCommand command) {
     TimerState& t = g_timer;
-    const double now = MayReadStopTime(command) && t.stopSeconds != 0.0 ? t.stopSeconds
-                                                                          : g_clock->milliseconds() * 0.001;
-    switch (command) {
-    case TimerReset:
-        t.baseSeconds = now;
-        t.lastElapsedSeconds = now;
-        t.stopSeconds = 0.0;
-        t.stopped = false;
-        return 0.0f;
-    case TimerStart:
-        if (t.stopped) t.baseSeconds += now - t.stopSeconds;
-        t.stopSeconds = 0.0;
-        t.lastElapsedSeconds = now;
-        t.stopped = false;
-        return 0.0f;
-    case TimerStop:
-        if (!t.stopped) {
-            t.stopSeconds = now;
-            t.lastElapsedSeconds = now;
-            t.stopped = true;
-        }
-        return 0.0f;
-    case TimerAdvance:
-        if (t.stopped) t.stopSeconds += 0.1;
-        return 0.0f;
-    case TimerAbsoluteTime:
-        return static_cast<float>(now);
-    case TimerAppTime:
-        return static_cast<float>(now - t.baseSeconds);
-    case TimerElapsedTime: {
-        double elapsed = now - t.lastElapsedSeconds;
-        t.lastElapsedSeconds = now;
-        return static_cast<float>(elapsed);
-    }
-    }
-    return -1.0f;
+    auto read = [] { return g_clock->milliseconds() * 0.001; };
+    return RunCommand(t.seconds, t.stopped, command, read, 0.1, 1.0);
 }
 
 }  // namespace
