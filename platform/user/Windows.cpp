@@ -428,6 +428,8 @@ bool EnsureVideo() {
     return true;
 }
 
+bool DisplayReachable() { return XDisplay() != nullptr; }
+
 SDL_Window* SdlWindowOf(HWND window) {
     UWindow* w = Find(window);
     return w ? w->sdl : nullptr;
