@@ -3,8 +3,10 @@
 // before the dialog shows; WM_COMMAND for Enter, Escape and the frame's close button). A template is laid out
 // in a GtkFixed from dialog units, with the base units measured on the dialog's font. Not here: modeless
 // dialogs, dialog navigation by Tab beyond what GTK's focus chain does, owner-drawn controls, DWLP_MSGRESULT.
+// A process asked to end (internal/termination.h) closes every open dialog as its frame's close button does.
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -20,6 +22,7 @@
 
 #include "comctl/ComctlState.h"
 #include "comctl/ComctlTestHooks.h"
+#include "internal/termination.h"
 #include "internal/window_seam.h"
 #include "kernel/ResourceTable.h"
 
@@ -187,6 +190,21 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     Dialog* d = static_cast<Dialog*>(data);
     if (!d->closing && !d->ended) SendToDialog(d, WM_CLOSE, 0, 0);
     return TRUE;  // the dialog ends only through EndDialog
+}
+
+// A dialog loop's watch on the termination request's descriptor.
+struct TerminationWatch {
+    HWND dialog;
+    bool fired;
+};
+
+// The descriptor became readable (it stays so, for every dialog open): the dialog closes.
+gboolean OnTermination(gint, GIOCondition, gpointer data) {
+    auto* watch = static_cast<TerminationWatch*>(data);
+    watch->fired = true;
+    Dialog* d = FindDialog(watch->dialog);
+    if (d && !d->closing && !d->ended) SendToDialog(d, WM_CLOSE, 0, 0);
+    return G_SOURCE_REMOVE;
 }
 
 // `data` is the dialog's handle, not the object: the dialog may have ended before the idle call comes.
@@ -483,7 +501,11 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGP
         if (focusDefault) FocusControl(FindControl(first));
         if (!PendingActions().empty()) g_idle_add(RunPendingAction, d->handle);
         d->loop = g_main_loop_new(nullptr, FALSE);
+        const int termination = plat::TerminationDescriptor();
+        TerminationWatch watch{d->handle, false};
+        const guint source = termination >= 0 ? g_unix_fd_add(termination, G_IO_IN, OnTermination, &watch) : 0;
         if (!d->ended) g_main_loop_run(d->loop);
+        if (source && !watch.fired) g_source_remove(source);
         g_main_loop_unref(d->loop);
         d->loop = nullptr;
     }

@@ -4,6 +4,7 @@
 #include "d3d9/Device.h"
 #include "d3d9/WindowImage.h"
 
+#include "internal/test_clock.h"
 #include "internal/window_seam.h"
 
 #include <SDL.h>
@@ -391,6 +392,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) 
     UpdateCoop();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     if (plat::SdlWindowOf(window_) != sdlWindow_) return D3DERR_INVALIDCALL;  // the window is gone
+    fixedClockStep_ = plat::NoteFixedClockPresent(fixedClockStep_);
     if (windowBacked_) {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);

@@ -277,6 +277,7 @@ private:
     GLuint frontTexture_ = 0;
     UINT frontWidth_ = 0, frontHeight_ = 0;
     bool presentedOnce_ = false;
+    uint64_t fixedClockStep_ = 0;  // the test clock's step at this device's previous present
     bool frontIsBack_ = false;  // the last presented image is still the back buffer's own texture
     bool windowBacked_ = false;  // the back buffer lives in the window's framebuffer
     bool windowEligible_ = false;  // it may, whenever the window has its size

@@ -112,8 +112,19 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LP
     (void)MipFilter;
     (void)pPalette;  // no palettized format is ever made
 
+    // An image the device cannot hold is refused from its header, before its pixels are allocated.
+    ImageHeader probed;
+    DecodeStatus status = orv::d3dx::ProbeImage(pSrcData, SrcDataSize, &probed);
+    if (status != DecodeStatus::Ok) return FromStatus(status);
+    D3DCAPS9 caps{};
+    const HRESULT capsResult = pDevice->GetDeviceCaps(&caps);
+    if (FAILED(capsResult)) return capsResult;
+    if ((caps.MaxTextureWidth != 0 && probed.width > caps.MaxTextureWidth) ||
+        (caps.MaxTextureHeight != 0 && probed.height > caps.MaxTextureHeight)) {
+        return D3DXERR_INVALIDDATA;
+    }
+
     DecodedImage image;
-    DecodeStatus status;
     try {
         status = orv::d3dx::DecodeImage(pSrcData, SrcDataSize, &image);
     } catch (const std::bad_alloc&) {

@@ -373,7 +373,11 @@ public:
         format_.nSamplesPerSec = kDefaultRate;
         format_.nBlockAlign = 4;
         format_.nAvgBytesPerSec = kDefaultRate * 4;
-        return OpenOutput(kDefaultRate) ? DS_OK : DSERR_NODRIVER;
+        if (OpenOutput(kDefaultRate)) return DS_OK;
+        // No output: SDL's audio stays up, since quitting it now waits for its device-probing thread (a tenth of
+        // a second at start-up) and the program goes on silent anyway.
+        audioInitialised_ = false;
+        return DSERR_NODRIVER;
     }
 
     // The output runs 16-bit stereo at `rate`; SDL converts to what the hardware takes.

@@ -192,8 +192,22 @@ void FillPixels(Dc* dc, const RECT& rect, uint32_t pixel) {
         if (dc->excluded.empty()) {
             std::fill(row + r.left, row + r.right, pixel);
         } else {
-            for (int x = r.left; x < r.right; ++x) {
-                if (Visible(dc, x, y)) row[x] = pixel;
+            // Spans between the excluded rectangles that cross this row.
+            for (int x = r.left; x < r.right;) {
+                int end = r.right;
+                bool hidden = false;
+                for (const RECT& e : dc->excluded) {
+                    if (y < e.top || y >= e.bottom || e.right <= x || e.left >= end) continue;
+                    if (e.left <= x) {
+                        x = e.right;
+                        hidden = true;
+                        break;
+                    }
+                    end = e.left;
+                }
+                if (hidden) continue;
+                std::fill(row + x, row + end, pixel);
+                x = end;
             }
         }
     }

@@ -1,5 +1,7 @@
 // winbase.h of the Linux layer: kernel declarations the program calls, implemented in platform/kernel.
 #pragma once
+#include <stdarg.h>
+
 #include "windef.h"
 #include "winerror.h"
 
@@ -170,6 +172,12 @@ int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 
+// System message texts
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
+                            DWORD nSize, va_list* Arguments);
+
 }  // extern "C"
 
 #define CreateEvent CreateEventA
@@ -187,6 +195,7 @@ void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 #define lstrcpyn lstrcpynA
 #define lstrcat lstrcatA
 #define OutputDebugString OutputDebugStringA
+#define FormatMessage FormatMessageA
 
 // The C runtime's date and time strings (the Windows C runtime declares them in time.h): "MM/DD/YY" and
 // "HH:MM:SS" in local time, into a buffer of at least 9 characters.

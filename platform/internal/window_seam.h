@@ -22,6 +22,9 @@ bool WindowHasForeground(HWND window);
 // Makes sure SDL's video subsystem runs (the layer starts it on first use); false when there is no display.
 bool EnsureVideo();
 
+// Whether the X display ($DISPLAY) can be opened; the layer keeps the connection for its own use.
+bool DisplayReachable();
+
 // ---- Exclusive input capture ----
 // While a sink is installed for keyboard or mouse, that input of every one of our windows goes to the sink and
 // not to the window procedures (no WM_KEYDOWN, button or WM_MOUSEMOVE messages). Calls arrive on the main

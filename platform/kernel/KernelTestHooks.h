@@ -16,6 +16,9 @@ void SetReportWindows9x(bool windows9x);
 // QueryPerformanceFrequency and QueryPerformanceCounter fail (FALSE, zero) while set: no counter.
 void SetNoPerformanceCounter(bool none);
 
+// Sets the test clock as ORVANEL_FIXED_STEP_MS would (null or "": off) and starts it again from its start.
+void SetFixedClockStep(const char* milliseconds);
+
 // Replaces the program's resource table (null: back to the linked one).
 void SetResourceTable(const ResourceTable* table);
 

@@ -1,4 +1,5 @@
-// Clocks: the performance counter, tick counts and the multimedia timer all read CLOCK_MONOTONIC.
+// Clocks: the performance counter, tick counts and the multimedia timer all read CLOCK_MONOTONIC, or all
+// read the test clock (internal/test_clock.h) when ORVANEL_FIXED_STEP_MS is set.
 #include <mmsystem.h>
 #include <windows.h>
 
@@ -7,7 +8,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
 
+#include "internal/test_clock.h"
 #include "kernel/KernelTestHooks.h"
 
 namespace {
@@ -16,6 +22,37 @@ std::atomic<bool> g_noCounter{false};
 
 // The counter runs at 10 MHz, the rate current Windows reports.
 constexpr LONGLONG kCounterFrequency = 10000000;
+constexpr LONGLONG kTicksPerMillisecond = kCounterFrequency / 1000;
+// The test clock starts at one minute: a machine's clocks never read zero, and the program's timer takes a
+// zero stop time for "not stopped".
+constexpr LONGLONG kFixedClockStart = 60 * kCounterFrequency;
+constexpr double kLongestFixedStep = 60000.0;
+
+struct FixedClock {
+    std::atomic<LONGLONG> step{0};  // counter ticks per drawing pass; 0: the clock is off
+    std::atomic<LONGLONG> now{kFixedClockStart};
+    std::mutex lock;  // over the pass counting below
+    uint64_t passes = 0;
+    bool presentedSincePass = false;
+};
+
+// A step in milliseconds as counter ticks; 0 for text that is no positive number up to a minute.
+LONGLONG StepTicks(const char* text) {
+    if (text == nullptr || text[0] == '\0') return 0;
+    char* end = nullptr;
+    const double ms = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(ms) || ms <= 0.0 || ms > kLongestFixedStep) return 0;
+    return std::max<LONGLONG>(1, std::llround(ms * static_cast<double>(kTicksPerMillisecond)));
+}
+
+FixedClock& Fixed() {
+    static FixedClock* clock = [] {
+        auto* made = new FixedClock;  // never destroyed: other threads may read it while the process exits
+        made->step = StepTicks(std::getenv("ORVANEL_FIXED_STEP_MS"));
+        return made;
+    }();
+    return *clock;
+}
 
 timespec Monotonic() {
     timespec now{};
@@ -23,10 +60,16 @@ timespec Monotonic() {
     return now;
 }
 
-DWORD MonotonicMilliseconds() {
+// Counter ticks since an arbitrary start: the test clock's, else CLOCK_MONOTONIC's.
+LONGLONG CounterNow() {
+    FixedClock& fixed = Fixed();
+    if (fixed.step.load(std::memory_order_relaxed) != 0) return fixed.now.load(std::memory_order_relaxed);
     const timespec now = Monotonic();
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<DWORD>(ms);  // wraps after 49.7 days, as the Windows counters do
+    return static_cast<LONGLONG>(now.tv_sec) * kCounterFrequency + now.tv_nsec / 100;
+}
+
+DWORD Milliseconds() {
+    return static_cast<DWORD>(CounterNow() / kTicksPerMillisecond);  // wraps after 49.7 days, as on Windows
 }
 
 void FillSystemTime(const tm& parts, long nanoseconds, LPSYSTEMTIME out) {
@@ -42,8 +85,38 @@ void FillSystemTime(const tm& parts, long nanoseconds, LPSYSTEMTIME out) {
 
 }  // namespace
 
+namespace plat {
+
+bool FixedClockRunning() { return Fixed().step.load(std::memory_order_relaxed) != 0; }
+
+uint64_t NoteFixedClockPresent(uint64_t deviceStep) {
+    FixedClock& fixed = Fixed();
+    if (fixed.step.load(std::memory_order_relaxed) == 0) return deviceStep;
+    std::lock_guard<std::mutex> guard(fixed.lock);
+    if (!fixed.presentedSincePass || deviceStep == fixed.passes) {
+        fixed.passes += 1;
+        fixed.now += fixed.step.load(std::memory_order_relaxed);
+        fixed.presentedSincePass = false;
+    }
+    fixed.presentedSincePass = true;
+    return fixed.passes;
+}
+
+}  // namespace plat
+
 namespace plat::test {
+
 void SetNoPerformanceCounter(bool none) { g_noCounter = none; }
+
+void SetFixedClockStep(const char* milliseconds) {
+    FixedClock& fixed = Fixed();
+    std::lock_guard<std::mutex> guard(fixed.lock);
+    fixed.step = StepTicks(milliseconds);
+    fixed.now = kFixedClockStart;
+    fixed.passes = 0;
+    fixed.presentedSincePass = false;
+}
+
 }  // namespace plat::test
 
 extern "C" {
@@ -57,8 +130,7 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
         count->QuadPart = 0;
         return FALSE;
     }
-    const timespec now = Monotonic();
-    count->QuadPart = static_cast<LONGLONG>(now.tv_sec) * kCounterFrequency + now.tv_nsec / 100;
+    count->QuadPart = CounterNow();
     return TRUE;
 }
 
@@ -75,9 +147,9 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE;
 }
 
-DWORD WINAPI GetTickCount(void) { return MonotonicMilliseconds(); }
+DWORD WINAPI GetTickCount(void) { return Milliseconds(); }
 
-DWORD WINAPI timeGetTime(void) { return MonotonicMilliseconds(); }
+DWORD WINAPI timeGetTime(void) { return Milliseconds(); }
 
 MMRESULT WINAPI timeBeginPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
 

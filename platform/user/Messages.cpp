@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "gdi/WindowDC.h"
+#include "internal/termination.h"
 #include "internal/thread_queue.h"
 #include "user/UserState.h"
 
@@ -37,6 +38,7 @@ struct MessageState {
     int timerCount = 0;
     POINT cursor{};
     std::vector<Timer> threadTimers;  // timers without a window
+    bool terminationClosed = false;   // the termination request became WM_CLOSE and WM_QUIT
 };
 
 MessageState& M() {
@@ -362,6 +364,19 @@ bool TakeTimer(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
 
 bool IsVideoThread() { return VideoReady() && M().videoThread == CurrentThreadId(); }
 
+// A process asked to end closes as a Windows program asked to end does: WM_CLOSE to each of its windows that
+// no other window of ours contains, then WM_QUIT for a program that keeps its windows.
+void CloseForTermination() {
+    const DWORD self = CurrentThreadId();
+    for (Window* w : AllWindows()) {
+        if (w->threadId != self || w->destroying || ((w->style & WS_CHILD) && Find(w->parent))) {
+            continue;
+        }
+        PostToThreadQueue(self, MSG{w->handle, WM_CLOSE, 0, 0, static_cast<DWORD>(Now()), M().cursor});
+    }
+    PostToThreadQueue(self, MSG{nullptr, WM_QUIT, 0, 0, static_cast<DWORD>(Now()), M().cursor});
+}
+
 }  // namespace
 
 LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -486,6 +501,10 @@ void PumpEvents() {
     PumpX();
     if (focusEvent) {
         SetForeground(ResolveFocus(sdlFocus), false);
+    }
+    if (!M().terminationClosed && TerminationRequested()) {
+        M().terminationClosed = true;
+        CloseForTermination();
     }
 }
 

@@ -416,7 +416,13 @@ bool EnsureVideo() {
     if (!XDisplay()) {
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // SDL reaches for the session bus as its video starts (for input methods and screen-saver inhibition,
+    // neither of which we use); without a session bus libdbus would launch a helper for it. SDL tries once.
+    const bool noSessionBus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
+    if (noSessionBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (noSessionBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!started) {
         return false;
     }
     // SDL's own X error handler ends the process on any error; ours ignores errors about vanished windows.
@@ -427,6 +433,8 @@ bool EnsureVideo() {
     NoteVideoThread();
     return true;
 }
+
+bool DisplayReachable() { return XDisplay() != nullptr; }
 
 SDL_Window* SdlWindowOf(HWND window) {
     UWindow* w = Find(window);

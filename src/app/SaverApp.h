@@ -154,6 +154,7 @@ public:
     void ShowSettings() override;
     void OnReady(int adapterIndex) override;
     HRESULT LoadSettings();
+    // The first write that failed, as HRESULT_FROM_WIN32 of its code; S_OK when everything was stored.
     HRESULT SaveSettings();
     static INT_PTR CALLBACK StaticSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -30,8 +31,8 @@ bool ReadDword(HKEY key, const char* name, DWORD* value) {
     return true;
 }
 
-void WriteDword(HKEY key, const char* name, DWORD value) {
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+LONG WriteDword(HKEY key, const char* name, DWORD value) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
 // A string value into a 256-byte field: at most 255 bytes and always a terminating zero. Anything but a
@@ -51,20 +52,43 @@ void ReadMessage(HKEY key, const char* name, char (&field)[256]) {
 }
 
 // The message with its terminating zero; a stored REG_SZ holds the text and nothing after it.
-void WriteMessage(HKEY key, const char* name, const char (&field)[256]) {
+LONG WriteMessage(HKEY key, const char* name, const char (&field)[256]) {
     const size_t length = strnlen(field, sizeof(field) - 1);
     std::vector<char> data(field, field + length);
     data.push_back(0);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size()));
 }
 
-HKEY OpenAppKey(const char* path, REGSAM access) {
+// The key, or null with the reason in `status` when it cannot be opened.
+HKEY OpenAppKey(const char* path, REGSAM access, LONG* status = nullptr) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return nullptr;
+    const LONG opened =
+        RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
+    if (status) *status = opened;
+    return opened == ERROR_SUCCESS ? key : nullptr;
+}
+
+// Keeps the first failure of a series of writes.
+void KeepFirstFailure(LONG* first, LONG status) {
+    if (*first == ERROR_SUCCESS) *first = status;
+}
+
+// Tells the user that the settings were not saved, and why.
+void ShowSaveFailure(HWND owner, const char* title, HRESULT result) {
+    const DWORD code = HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : static_cast<DWORD>(result);
+    char reason[256] = {};
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, reason,
+                       sizeof(reason), nullptr) == 0) {
+        std::snprintf(reason, sizeof(reason), "Error %lu.", static_cast<unsigned long>(code));
     }
-    return key;
+    size_t length = std::strlen(reason);
+    while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' ')) {
+        reason[--length] = '\0';
+    }
+    char text[400];
+    std::snprintf(text, sizeof(text), "The settings could not be saved.\n\n%s", reason);
+    MessageBoxA(owner, text, title, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -109,17 +133,18 @@ HRESULT SaverApp::LoadSettings() {
 }
 
 HRESULT SaverApp::SaveSettings() {
-    HKEY key = OpenAppKey(registryKeyPath, KEY_WRITE);
-    if (!key) return S_OK;
-    WriteDword(key, "Show Exit Message", showExitMessage);
-    WriteDword(key, "Interrupt on Any Input", interruptOnAnyInput);
-    WriteMessage(key, "EmbeddedMessage", embeddedMessage);
-    WriteDword(key, "Message Repeat Frequency", static_cast<DWORD>(messageRepeatFrequency));
+    LONG status = ERROR_SUCCESS;
+    HKEY key = OpenAppKey(registryKeyPath, KEY_WRITE, &status);
+    if (!key) return HRESULT_FROM_WIN32(status);
+    KeepFirstFailure(&status, WriteDword(key, "Show Exit Message", showExitMessage));
+    KeepFirstFailure(&status, WriteDword(key, "Interrupt on Any Input", interruptOnAnyInput));
+    KeepFirstFailure(&status, WriteMessage(key, "EmbeddedMessage", embeddedMessage));
+    KeepFirstFailure(&status, WriteDword(key, "Message Repeat Frequency", static_cast<DWORD>(messageRepeatFrequency)));
     speedFactor = ClampSpeedFactor(speedFactor);
-    WriteDword(key, "Linear Speed Adjust", PositionFromSpeedFactor(speedFactor));
-    SaveScreenSettings(key);
+    KeepFirstFailure(&status, WriteDword(key, "Linear Speed Adjust", PositionFromSpeedFactor(speedFactor)));
+    KeepFirstFailure(&status, SaveScreenSettings(key));
     RegCloseKey(key);
-    return S_OK;
+    return HRESULT_FROM_WIN32(status);
 }
 
 void SaverApp::ShowSettings() {
@@ -164,7 +189,11 @@ INT_PTR SaverApp::SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         showExitMessage = IsDlgButtonChecked(dialog, SettingsShowExitMessage) == BST_CHECKED ? 1 : 0;
         speedFactor = SpeedFactorFromPosition(
             static_cast<DWORD>(SendDlgItemMessageA(dialog, SettingsSpeedSlider, TBM_GETPOS, 0, 0)));
-        SaveSettings();
+        if (const HRESULT saved = SaveSettings(); FAILED(saved)) {
+            // The dialog stays open with the user's choices, to try again or cancel.
+            ShowSaveFailure(dialog, windowTitle, saved);
+            break;
+        }
         EndDialog(dialog, IDOK);
         break;
     case IDCANCEL:

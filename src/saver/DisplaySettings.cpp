@@ -28,8 +28,8 @@ void ReadFlag(HKEY key, const char* name, int* field) {
     if (ReadDword(key, name, &value)) *field = static_cast<int>(value);
 }
 
-void WriteDword(HKEY key, const char* name, DWORD value) {
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+LONG WriteDword(HKEY key, const char* name, DWORD value) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
 // "Adapter ID" is a GUID: only a binary value of exactly 16 bytes counts; anything else reads as zero.
@@ -49,15 +49,15 @@ bool IsZero(const GUID& id) {
     return std::memcmp(&id, &zero, sizeof(GUID)) == 0;
 }
 
-HKEY OpenScreenKey(HKEY parent, int monitorIndex) {
+// The subkey, or null with the reason in `status` when it cannot be opened.
+HKEY OpenScreenKey(HKEY parent, int monitorIndex, LONG* status = nullptr) {
     char name[32];
     std::snprintf(name, sizeof(name), "Screen %d", monitorIndex + 1);
     HKEY key = nullptr;
-    if (RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return nullptr;
-    }
-    return key;
+    const LONG opened =
+        RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (status) *status = opened;
+    return opened == ERROR_SUCCESS ? key : nullptr;
 }
 
 std::string DialogText(HWND dialog, int id) {
@@ -144,23 +144,29 @@ void SaverShell::LoadScreenSettings(HKEY key) {
     }
 }
 
-void SaverShell::SaveScreenSettings(HKEY key) {
-    WriteDword(key, "AllScreensSame", allScreensSame);
+LONG SaverShell::SaveScreenSettings(HKEY key) {
+    LONG first = WriteDword(key, "AllScreensSame", allScreensSame);
+    auto keep = [&first](LONG status) {
+        if (first == ERROR_SUCCESS) first = status;
+    };
     for (unsigned m = 0; m < monitorCount && m < MaxScreenRecords; ++m) {
         const int a = monitors[m].adapterIndex;
         if (a < 0 || static_cast<unsigned>(a) >= adapterCount || !adapters[a]) continue;
         const AdapterRecord& adapter = *adapters[a];
-        HKEY screen = OpenScreenKey(key, static_cast<int>(m));
+        LONG opened = ERROR_SUCCESS;
+        HKEY screen = OpenScreenKey(key, static_cast<int>(m), &opened);
+        keep(opened);
         if (!screen) continue;
-        WriteDword(screen, "Leave Black", static_cast<DWORD>(adapter.leaveBlack));
-        WriteDword(screen, "Disable Hardware", static_cast<DWORD>(adapter.disableHardware));
-        WriteDword(screen, "Width", adapter.storedWidth);
-        WriteDword(screen, "Height", adapter.storedHeight);
-        WriteDword(screen, "Format", adapter.storedFormat);
-        RegSetValueExA(screen, "Adapter ID", 0, REG_BINARY,
-                       reinterpret_cast<const BYTE*>(&adapter.identifier.DeviceIdentifier), sizeof(GUID));
+        keep(WriteDword(screen, "Leave Black", static_cast<DWORD>(adapter.leaveBlack)));
+        keep(WriteDword(screen, "Disable Hardware", static_cast<DWORD>(adapter.disableHardware)));
+        keep(WriteDword(screen, "Width", adapter.storedWidth));
+        keep(WriteDword(screen, "Height", adapter.storedHeight));
+        keep(WriteDword(screen, "Format", adapter.storedFormat));
+        keep(RegSetValueExA(screen, "Adapter ID", 0, REG_BINARY,
+                            reinterpret_cast<const BYTE*>(&adapter.identifier.DeviceIdentifier), sizeof(GUID)));
         RegCloseKey(screen);
     }
+    return first;
 }
 
 void SaverShell::ShowDisplaySettings(HWND owner) {

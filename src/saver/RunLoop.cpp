@@ -10,6 +10,14 @@ namespace {
 // Past this much app time every pass asks to stop.
 constexpr float AppTimeLimit = 99999.9921875f;
 
+// How long a turn that drew nothing waits for a message: one step of the error box's animation, thirty a
+// second. A saver left on for hours must not spin a core to show a screen that hardly changes.
+constexpr DWORD IdleStepMilliseconds = 33;
+
+void WaitForMessageOrNextStep() {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, IdleStepMilliseconds, QS_ALLINPUT);
+}
+
 template <typename Function>
 Function Export(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
@@ -80,8 +88,13 @@ HRESULT SaverShell::RunLoop() {
             DispatchMessageA(&message);
         } else if (errorPending) {
             AnimateErrorBoxes();
+            WaitForMessageOrNextStep();
         } else {
             DrawAllScreens();
+            // Every monitor left black: nothing was drawn.
+            if (screenCount == 0) {
+                WaitForMessageOrNextStep();
+            }
         }
         if (ExitActionDown() || quitRequested) {
             quitRequested = 1;

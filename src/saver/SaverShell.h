@@ -100,7 +100,8 @@ public:
 
     // Display settings per monitor and their dialogs (DisplaySettings.cpp).
     void LoadScreenSettings(HKEY key);
-    void SaveScreenSettings(HKEY key);
+    // Returns the first failure of its writes (ERROR_SUCCESS when all were stored).
+    LONG SaveScreenSettings(HKEY key);
     void ShowDisplaySettings(HWND owner);
     static INT_PTR CALLBACK StaticDisplaySettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR DisplaySettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,10 +1,15 @@
 // Presenting with the copy swap effect: the back buffer keeps its image and the front buffer holds the
-// presented one, whatever the next frame writes first; dynamic and static buffers locked with DISCARD.
+// presented one, whatever the next frame writes first; dynamic and static buffers locked with DISCARD; the
+// test clock, which steps once per pass of presents.
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include <mmsystem.h>
+
 #include "DeviceFixture.h"
+#include "internal/test_clock.h"
+#include "kernel/KernelTestHooks.h"
 
 namespace {
 
@@ -347,6 +352,92 @@ TEST_F(WindowTarget, DiscardingDeviceShowsTheSameFrameAsACopyingOne) {
         ASSERT_EQ(CreateWindowed(&device), D3D_OK);
         device->BeginScene();
     }
+}
+
+}  // namespace
+
+// ---- The test clock ----
+
+namespace {
+
+class TestClock : public DeviceFixture {
+protected:
+    void TearDown() override {
+        plat::test::SetFixedClockStep(nullptr);
+        if (second) {
+            EXPECT_EQ(second->Release(), 0u);
+        }
+        if (secondWindow) DestroyWindow(secondWindow);
+        DeviceFixture::TearDown();
+    }
+    // A second screen device in a window of its own.
+    void OpenSecond() {
+        secondWindow = CreateWindowExA(0, "D3D9LayerTest", "second", WS_POPUP | WS_VISIBLE, 40, 0, int(kSize),
+                                       int(kSize), nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(secondWindow, nullptr);
+        D3DPRESENT_PARAMETERS secondPp = pp;
+        secondPp.hDeviceWindow = secondWindow;
+        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, secondWindow,
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &secondPp, &second),
+                  D3D_OK);
+    }
+    struct Clocks {
+        LONGLONG counter;
+        DWORD multimedia, ticks;
+    };
+    static Clocks Read() {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        return {counter.QuadPart, timeGetTime(), GetTickCount()};
+    }
+    IDirect3DDevice9* second = nullptr;
+    HWND secondWindow = nullptr;
+};
+
+TEST_F(TestClock, EveryClockStepsOncePerPassOfPresentsAndNeverWithRealTime) {
+    OpenSecond();
+    plat::test::SetFixedClockStep("20");
+    ASSERT_TRUE(plat::FixedClockRunning());
+    device->EndScene();
+    // Which devices present in each pass: both, then only the second (the first skipped), then both again.
+    const std::vector<std::vector<IDirect3DDevice9*>> passes = {
+        {device, second}, {device, second}, {second}, {device, second}, {second}};
+    Clocks before = Read();
+    for (size_t p = 0; p < passes.size(); ++p) {
+        SCOPED_TRACE(p);
+        Sleep(30);  // real time passes; the test clock does not follow it
+        const Clocks during = Read();
+        EXPECT_EQ(during.counter, before.counter);
+        EXPECT_EQ(during.multimedia, before.multimedia);
+        for (IDirect3DDevice9* d : passes[p]) ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const Clocks after = Read();
+        EXPECT_EQ(after.counter - before.counter, 20 * 10000);
+        EXPECT_EQ(after.multimedia - before.multimedia, 20u);
+        EXPECT_EQ(after.ticks - before.ticks, 20u);
+        before = after;
+    }
+    device->BeginScene();
+}
+
+TEST_F(TestClock, AStepIsAPositiveNumberOfMillisecondsOrTheClockStaysReal) {
+    struct StepCase {
+        const char* text;
+        LONGLONG ticks;  // per pass; 0: the real clock
+    };
+    const StepCase cases[] = {{"16.6667", 166667}, {"1", 10000}, {"60000", 600000000}, {"0", 0},
+                              {"-5", 0},           {"fast", 0},  {"20ms", 0},          {"60001", 0}, {"", 0}};
+    device->EndScene();
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        plat::test::SetFixedClockStep(c.text);
+        EXPECT_EQ(plat::FixedClockRunning(), c.ticks != 0);
+        const Clocks before = Read();
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        if (c.ticks != 0) {
+            EXPECT_EQ(Read().counter - before.counter, c.ticks);
+        }
+    }
+    device->BeginScene();
 }
 
 }  // namespace

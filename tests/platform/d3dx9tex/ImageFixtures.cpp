@@ -9,6 +9,18 @@ namespace {
 void Put32(std::vector<unsigned char>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
+void PutBe32(std::vector<unsigned char>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+// The CRC-32 that PNG chunks carry.
+uint32_t Crc32(const unsigned char* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
 }  // namespace
 
 uint32_t PatternPixel(uint32_t x, uint32_t y, uint32_t level) {
@@ -86,6 +98,15 @@ std::vector<unsigned char> MakePng(uint32_t width, uint32_t height, bool alpha) 
     out.resize(size);
     png_image_free(&image);
     return out;
+}
+
+std::vector<unsigned char> PngDeclaring(uint32_t width, uint32_t height) {
+    std::vector<unsigned char> png = MakePng(1, 1, true);
+    // The signature (8 bytes), then IHDR: length, type, width, height, five bytes of fields, CRC.
+    PutBe32(png, 16, width);
+    PutBe32(png, 20, height);
+    PutBe32(png, 29, Crc32(&png[12], 17));
+    return png;
 }
 
 }  // namespace orv::test

@@ -22,5 +22,7 @@ uint32_t PatternPixel(uint32_t x, uint32_t y, uint32_t level);
 std::vector<unsigned char> MakeDds(const DdsSpec& spec);
 // A PNG of the pattern: RGBA when alpha, else RGB.
 std::vector<unsigned char> MakePng(uint32_t width, uint32_t height, bool alpha);
+// A small PNG whose header declares this size (with a valid checksum) over the pixels of a 1 x 1 image.
+std::vector<unsigned char> PngDeclaring(uint32_t width, uint32_t height);
 
 }  // namespace orv::test

@@ -142,6 +142,43 @@ TEST(TextureFromFileInMemory, RejectsDamagedAndCompressedFilesWithoutMakingAText
               D3DERR_INVALIDCALL);
 }
 
+TEST(TextureFromFileInMemory, RefusesAnImageLargerThanTheDeviceHoldsBeforeDecodingIt) {
+    struct SizeCase {
+        const char* name;
+        std::vector<unsigned char> file;
+        HRESULT result;
+    };
+    DdsSpec atLimit;
+    atLimit.width = 64;
+    atLimit.height = 1;
+    DdsSpec wider = atLimit;
+    wider.width = 65;
+    DdsSpec taller;
+    taller.width = 1;
+    taller.height = 65;
+    const SizeCase cases[] = {
+        {"dds as wide as the device allows", MakeDds(atLimit), D3D_OK},
+        {"dds one texel wider", MakeDds(wider), D3DXERR_INVALIDDATA},
+        {"dds one texel taller", MakeDds(taller), D3DXERR_INVALIDDATA},
+        {"png one texel wider", MakePng(65, 1, true), D3DXERR_INVALIDDATA},
+        // A few bytes that declare 16384 x 16384 would cost a gigabyte of pixels if decoded.
+        {"png header of 16384 x 16384", orv::test::PngDeclaring(16384, 16384), D3DXERR_INVALIDDATA},
+    };
+    LoadArgs exact;
+    exact.width = exact.height = D3DX_DEFAULT_NONPOW2;
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDevice device;
+        device.caps.MaxTextureWidth = device.caps.MaxTextureHeight = 64;
+        TextureHolder t;
+        EXPECT_EQ(Load(device, c.file, exact, &t), c.result);
+        EXPECT_EQ(t.texture != nullptr, c.result == D3D_OK);
+        if (c.result != D3D_OK) {
+            EXPECT_TRUE(device.CallsOf("CreateTexture").empty());
+        }
+    }
+}
+
 TEST(TextureFromFileInMemory, ColourKeyTexelsBecomeTransparentBlack) {
     RecordingDevice device;
     const std::vector<unsigned char> dds = MakeDds(DdsSpec{});

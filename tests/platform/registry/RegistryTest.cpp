@@ -1,13 +1,20 @@
 // The registry over its .reg file: round trips, size queries, missing keys and values, the file's form and
-// its atomic replacement, and damaged files.
+// its atomic replacement, damaged files, stores that cannot be read in full, failed writes and links.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +23,8 @@
 #include "registry/RegistryFormat.h"
 
 namespace {
+
+using plat::registry::Hive;
 
 namespace fs = std::filesystem;
 
@@ -352,6 +361,229 @@ TEST(RegistryFormat, RandomBytesNeverBreakTheReader) {
         // What was read writes out and reads back the same.
         const std::string formatted = plat::registry::FormatRegFile(hive);
         EXPECT_EQ(plat::registry::FormatRegFile(plat::registry::ParseRegFile(formatted)), formatted);
+    }
+}
+
+// ---- Stores that cannot be read in full, failed writes, links ----
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process as an ordinary user, since root reads and writes whatever the modes say;
+// `body` returns "" when its checks held, else what went wrong. A child that hangs is ended after 20 s.
+std::string InChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(pipeEnds[0]);
+        alarm(20);
+        std::string report;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) report = "could not become nobody";
+        if (report.empty()) report = body();
+        if (write(pipeEnds[1], report.data(), report.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return "the child ended on signal " + std::to_string(WTERMSIG(status));
+    return report;
+}
+
+// "" when `got` is `wanted`, else a line saying what differed.
+std::string Expect(const char* what, LONG got, LONG wanted) {
+    return got == wanted ? "" : std::string(what) + ": " + std::to_string(got) + " instead of " + std::to_string(wanted) + "\n";
+}
+
+// A key that no store holds yet: creating it needs a write.
+LONG CreateNewKey() {
+    HKEY key = nullptr;
+    const LONG result =
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\QEL\\New Key", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (key) RegCloseKey(key);
+    return result;
+}
+
+LONG SetDword(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_ALL_ACCESS, &key);
+    if (result != ERROR_SUCCESS) return result;
+    result = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+    return result;
+}
+
+// The DWORD value as stored, or -1.
+long long GetDword(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+    DWORD value = 0, size = sizeof(value), type = 0;
+    const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS && type == REG_DWORD ? value : -1;
+}
+
+// What a folder holds: names with a mark for their kind, sorted.
+std::string Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const char kind = entry.is_symlink() ? '@' : entry.is_fifo() ? '|' : entry.is_directory() ? '/' : ' ';
+        names.push_back(entry.path().filename().string() + kind);
+    }
+    std::sort(names.begin(), names.end());
+    std::string all;
+    for (const auto& n : names) all += n + ";";
+    return all;
+}
+
+std::string SectionWithA() { return Section("\"A\"=dword:00000001\r\n"); }
+
+struct UnreadableCase {
+    const char* what;
+    std::function<void(const fs::path& file)> make;
+    LONG refusal;      // what every write answers
+    long long valueA;  // what "A" reads as
+};
+
+TEST_F(Registry, AStoreThatCannotBeReadInFullIsNeverReplaced) {
+    const std::string large = SectionWithA() + std::string((16u << 20) + 1 - SectionWithA().size(), ';');
+    const UnreadableCase cases[] = {
+        {"a FIFO", [](const fs::path& f) { mkfifo(f.c_str(), 0600); }, ERROR_BAD_FILE_TYPE, -1},
+        {"a folder",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             std::ofstream(f / "inside") << "kept";
+         },
+         ERROR_BAD_FILE_TYPE, -1},
+        {"unreadable",
+         [](const fs::path& f) {
+             std::ofstream(f, std::ios::binary) << SectionWithA();
+             chmod(f.c_str(), 0);
+         },
+         ERROR_ACCESS_DENIED, -1},
+        {"over 16 MB", [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << large; }, ERROR_FILE_TOO_LARGE, 1},
+        {"a link to itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, ERROR_CANTREAD, -1},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseConfigHome(root_ / (std::string("u-") + std::to_string(&c - cases)));
+        const fs::path folder = home_ / "orvanel";
+        fs::create_directories(folder);
+        c.make(StoreFile());
+        // The folder is the user's own, so nothing but the store's state can stop a write.
+        chown(home_.c_str(), kNobody, kNobody);
+        chown(folder.c_str(), kNobody, kNobody);
+        lchown(StoreFile().c_str(), kNobody, kNobody);
+        const std::string before = Listing(folder);
+        const std::string report = InChild([&] {
+            std::string r = Expect("creating a key", CreateNewKey(), c.refusal);
+            r += Expect("setting a value", SetDword("B", 2), c.valueA == 1 ? c.refusal : ERROR_FILE_NOT_FOUND);
+            r += Expect("reading A", static_cast<LONG>(GetDword("A")), static_cast<LONG>(c.valueA));
+            r += Expect("reading B", static_cast<LONG>(GetDword("B")), -1);
+            return r;
+        });
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(Listing(folder), before);
+        if (c.valueA == 1) {
+            EXPECT_EQ(fs::file_size(StoreFile()), large.size());
+        }
+    }
+}
+
+struct FailedWriteCase {
+    const char* what;
+    std::function<void()> inChild;  // what makes the write fail
+    LONG error;
+};
+
+TEST_F(Registry, AWriteThatFailsLeavesTheStoreAsItWas) {
+    const FailedWriteCase cases[] = {
+        {"a read-only folder", [this] { chmod((home_ / "orvanel").c_str(), 0555); }, ERROR_ACCESS_DENIED},
+        {"a file size limit (as a full disk)",
+         [] {
+             signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{64, 64};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         ERROR_FILE_TOO_LARGE},
+    };
+    for (const FailedWriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseFile(SectionWithA());
+        const fs::path folder = home_ / "orvanel";
+        chown(home_.c_str(), kNobody, kNobody);
+        chown(folder.c_str(), kNobody, kNobody);
+        chown(StoreFile().c_str(), kNobody, kNobody);
+        const std::string before = FileText();
+        const std::string report = InChild([&] {
+            std::string r = Expect("reading A first", static_cast<LONG>(GetDword("A")), 1);
+            c.inChild();
+            r += Expect("setting B", SetDword("B", 2), c.error);
+            r += Expect("creating a key", CreateNewKey(), c.error);
+            // What failed to be stored is not seen either.
+            r += Expect("reading B", static_cast<LONG>(GetDword("B")), -1);
+            r += Expect("reading A", static_cast<LONG>(GetDword("A")), 1);
+            return r;
+        });
+        chmod(folder.c_str(), 0700);
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(FileText(), before);
+        EXPECT_EQ(Listing(folder), "user.reg ;");
+    }
+}
+
+TEST_F(Registry, ALinkedStoreIsWrittenThroughToTheFileItNames) {
+    struct LinkCase {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // link (in the store folder) -> what it names
+        bool targetExists;
+    };
+    const LinkCase cases[] = {
+        {"a relative link", {{"user.reg", "../elsewhere/real.reg"}}, true},
+        {"a chain of links", {{"user.reg", "second.reg"}, {"second.reg", "@/elsewhere/real.reg"}}, true},
+        {"a link to a file not made yet", {{"user.reg", "@/elsewhere/real.reg"}}, false},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseConfigHome(root_ / (std::string("l-") + std::to_string(&c - cases)));
+        const fs::path folder = home_ / "orvanel";
+        const fs::path elsewhere = home_ / "elsewhere";
+        fs::create_directories(folder);
+        fs::create_directories(elsewhere);
+        const fs::path real = elsewhere / "real.reg";
+        if (c.targetExists) {
+            std::ofstream(real, std::ios::binary) << SectionWithA();
+            chmod(real.c_str(), 0644);
+        }
+        for (const auto& [link, target] : c.links) {
+            const std::string named = target[0] == '@' ? home_.string() + target.substr(1) : target;
+            fs::create_symlink(named, folder / link);
+        }
+        const std::string links = Listing(folder);
+        HKEY key = Create();
+        const DWORD two = 2;
+        ASSERT_EQ(RegSetValueExA(key, "B", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(Listing(folder), links);
+        EXPECT_EQ(Listing(elsewhere), "real.reg ;");
+        const Hive written = plat::registry::ParseRegFile([&] {
+            std::ifstream in(real, std::ios::binary);
+            std::ostringstream all;
+            all << in.rdbuf();
+            return all.str();
+        }());
+        ASSERT_EQ(written.keys.count("software\\qel\\orvanel"), 1u);
+        const auto& values = written.keys.at("software\\qel\\orvanel");
+        EXPECT_NE(plat::registry::FindValue(values, "B"), nullptr);
+        EXPECT_EQ(plat::registry::FindValue(values, "A") != nullptr, c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(fs::status(real).permissions(), fs::perms(0644));
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellProbe.h"
+#include "base/AppTimer.h"
+#include "kernel/KernelTestHooks.h"
 #include "sound/SoundSystem.h"
 
 namespace {
@@ -95,6 +97,42 @@ TEST_F(RunLoop, WithoutAnyWindowItDoesNotLoop) {
         shell.mode = ModeFullScreen;
         shell.RecordError((HRESULT)0x82000003L);
         EXPECT_EQ(shell.RunLoop(), (HRESULT)0x82000003L);
+    }
+}
+
+// Keeps the app and frame times of the first frames, then quits.
+class TimeRecordingProbe : public StoppingProbe {
+public:
+    HRESULT RunScreenFrame() override {
+        if (times.size() < kFrames) times.push_back({appTime, frameTime});
+        if (times.size() == kFrames) quitRequested = 1;
+        return S_OK;
+    }
+    static constexpr size_t kFrames = 8;
+    std::vector<std::pair<float, float>> times;
+};
+
+TEST_F(RunLoop, UnderTheTestClockARunGivesTheSameTimesWhateverTheLoad) {
+    std::vector<std::pair<float, float>> runs[2];
+    for (auto& run : runs) {
+        plat::test::SetFixedClockStep("20");
+        AppTimerUseClock(nullptr);
+        TimeRecordingProbe shell;
+        Open(shell, ModeTest);
+        EXPECT_EQ(shell.RunLoop(), S_OK);
+        DestroyWindow(shell.mainWindow);
+        DrainThreadQueue();
+        run = shell.times;
+        // A busy machine between the runs changes nothing.
+        Sleep(50);
+    }
+    plat::test::SetFixedClockStep(nullptr);
+    AppTimerUseClock(nullptr);
+    ASSERT_EQ(runs[0].size(), TimeRecordingProbe::kFrames);
+    EXPECT_EQ(runs[0], runs[1]);
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_NEAR(runs[0][i].first, 0.02f * static_cast<float>(i), 1e-5f) << "app time of frame " << i;
+        EXPECT_NEAR(runs[0][i].second, i == 0 ? 0.0f : 0.02f, 1e-5f) << "frame time of frame " << i;
     }
 }
 

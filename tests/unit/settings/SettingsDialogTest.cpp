@@ -1,6 +1,7 @@
 // The settings dialog (resource 106) driven as a user would: what it shows, what OK, Cancel and each control
 // keep, and the web link.
 #include <commctrl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -60,6 +61,42 @@ TEST_F(SettingsDialog, OkKeepsTheBoxesAndTheSlider) {
     EXPECT_EQ(GetDword("Show Exit Message"), 0);
     EXPECT_EQ(GetDword("Interrupt on Any Input"), 1);
     EXPECT_EQ(GetDword("Linear Speed Adjust"), 192);
+}
+
+TEST_F(SettingsDialog, ASaveThatFailsSaysWhyAndKeepsTheDialogOpen) {
+    // A FIFO where the store should be: it can be neither read nor replaced, and must not hang the dialog.
+    std::filesystem::create_directories(folder + "/orvanel");
+    ASSERT_EQ(mkfifo(StoreFile().c_str(), 0600), 0);
+    app->LoadSettings();
+    struct Box {
+        HWND owner;
+        std::string text, caption;
+        UINT type;
+    };
+    std::vector<Box> boxes;
+    plat::test::SetDialogMessageBoxAnswer([&](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+        boxes.push_back({owner, text, caption, type});
+        return IDOK;
+    });
+    bool openAfterFailure = false;
+    RunSettings([&](HWND d) {
+        EXPECT_TRUE(boxes.empty());  // opening writes back quietly
+        plat::test::ClickControl(GetDlgItem(d, SettingsInterruptOnInput));
+        plat::test::ClickControl(GetDlgItem(d, IDOK));
+        openAfterFailure = IsWindow(d);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, d);
+        EXPECT_EQ(boxes[0].text, "The settings could not be saved.\n\nThe file type being saved or retrieved has been blocked.");
+        EXPECT_EQ(boxes[0].caption, "Orvanel [QEL 3D]");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_TRUE(std::filesystem::is_fifo(StoreFile()));
+        // Once the store can be written, OK keeps what the user chose.
+        std::filesystem::remove(StoreFile());
+        plat::test::ClickControl(GetDlgItem(d, IDOK));
+    });
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(GetDword("Interrupt on Any Input"), 1);
 }
 
 TEST_F(SettingsDialog, OpeningAndClosingNeverChangesAStoredSpeed) {
