@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ControllerTestContext.h"
+#include "ListItems.h"
 #include "base/CursorList.h"
 #include "scene/CurveController.h"
 #include "scene/Entity.h"
@@ -16,14 +17,7 @@ namespace {
 
 constexpr uint32_t kLoopHue = ControllerCode(CurveController::kHue, CurveController::kLooping);
 
-std::vector<CurveController*> Listed(const ControllerSet& set) {
-    std::vector<CurveController*> out;
-    const CursorListNode* node = set.controllers.head;
-    for (int i = 0; i < set.controllers.count && node; ++i, node = node->next) {
-        out.push_back(static_cast<CurveController*>(node->item));
-    }
-    return out;
-}
+std::vector<CurveController*> Listed(const ControllerSet& set) { return ListItems<CurveController>(set.controllers); }
 
 class ControllerSetTest : public ::testing::Test {
 protected:

@@ -186,6 +186,15 @@ protected:
             if (controller) controller->Update(t.set);
         }
     }
+    // Plays the frames and checks the property and the entity's state after each.
+    void ExpectFrames(Entity& entity, const float& property, const std::vector<float>& values,
+                      const std::vector<int>& states) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            Frame(entity);
+            EXPECT_NEAR(property, values[i], 1e-3f) << "frame " << i;
+            EXPECT_EQ(entity.controllerState, states[i]) << "frame " << i;
+        }
+    }
 };
 
 TEST_F(VisibilityTest, AppearsOnceInRangeAndDisappearsOnceOutOfIt) {
@@ -203,31 +212,13 @@ TEST_F(VisibilityTest, AppearsOnceInRangeAndDisappearsOnceOutOfIt) {
     EXPECT_EQ(entity->controllerState, CurveController::kWaitingToAppear);
 
     Near(*entity);
-    std::vector<float> hues;
-    std::vector<int> states;
-    for (int i = 0; i < 9; ++i) {
-        Frame(*entity);
-        hues.push_back(surface.hsl.x);
-        states.push_back(entity->controllerState);
-    }
-    const std::vector<float> expectedHues = {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.7f, 0.7f, 0.7f};
-    const std::vector<int> expectedStates = {2, 2, 2, 2, 2, 2, 2, 1, 1};
-    for (size_t i = 0; i < hues.size(); ++i) EXPECT_NEAR(hues[i], expectedHues[i], 1e-3f) << i;
-    EXPECT_EQ(states, expectedStates);
+    ExpectFrames(*entity, surface.hsl.x, {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.7f, 0.7f, 0.7f},
+                 {2, 2, 2, 2, 2, 2, 2, 1, 1});
     EXPECT_EQ(surface.hsl.y, 0.9f);  // the disappear curve waits for the entity to leave
 
     Far(*entity);
-    std::vector<float> saturations;
-    states.clear();
-    for (int i = 0; i < 9; ++i) {
-        Frame(*entity);
-        saturations.push_back(surface.hsl.y);
-        states.push_back(entity->controllerState);
-    }
-    const std::vector<float> expectedSaturations = {0.9f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.35f, 0.35f, 0.35f};
-    const std::vector<int> afterLeaving = {3, 3, 3, 3, 3, 3, 3, 0, 0};
-    for (size_t i = 0; i < saturations.size(); ++i) EXPECT_NEAR(saturations[i], expectedSaturations[i], 1e-3f) << i;
-    EXPECT_EQ(states, afterLeaving);
+    ExpectFrames(*entity, surface.hsl.y, {0.9f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.35f, 0.35f, 0.35f},
+                 {3, 3, 3, 3, 3, 3, 3, 0, 0});
     EXPECT_EQ(surface.hsl.x, 0.2f);  // waiting to appear again, at its first value
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ListItems.h"
 #include "scene/Entity.h"
 
 namespace {
@@ -45,14 +46,7 @@ std::vector<PointSpec> BentPath() {
     };
 }
 
-std::vector<MotionPathPoint*> Points(const MotionPath& path) {
-    std::vector<MotionPathPoint*> out;
-    const CursorListNode* node = path.points.head;
-    for (int i = 0; i < path.points.count && node; ++i, node = node->next) {
-        out.push_back(static_cast<MotionPathPoint*>(node->item));
-    }
-    return out;
-}
+std::vector<MotionPathPoint*> Points(const MotionPath& path) { return ListItems<MotionPathPoint>(path.points); }
 
 D3DXVECTOR3 Row(const D3DXMATRIX& m, int row) { return D3DXVECTOR3(m.m[row][0], m.m[row][1], m.m[row][2]); }
 
