@@ -136,7 +136,7 @@ void CurveController::Output(float value) {
 }
 
 void CurveController::Update(const ControllerSet& set) {
-    if (!Playable()) return;
+    if (!Playable() || !entity) return;
     const int mode = Mode();
     if (mode == kLooping) {
         UpdateLooping();
@@ -165,7 +165,7 @@ void CurveController::UpdateOnTrigger(float channel) {
 void CurveController::UpdateOnVisibility() {
     clock += FrameTime();
     const World* world = entity->context ? entity->context->CurrentWorld() : nullptr;
-    const bool near =
+    const bool inRange =
         world && world->NearCamera(ControllerRangePoint(*entity, *world), radius * World::kLocalToCell) != 0;
     int32_t& state = entity->controllerState;
     const int mode = Mode();
@@ -173,7 +173,7 @@ void CurveController::UpdateOnVisibility() {
     // The state is the entity's: a transition restarts all of its controllers of that mode, so that each of
     // them plays, not only the one that noticed the change.
     if (mode == kAppear) {
-        if (near && state == kWaitingToAppear) {
+        if (inRange && state == kWaitingToAppear) {
             state = kPlayingAppear;
             RestartAllOfMode(kAppear);
         }
@@ -182,12 +182,13 @@ void CurveController::UpdateOnVisibility() {
             keys.CursorToFirst();
             *target = keys.head->point.y;
         }
-    } else if (!near && state == kAppeared) {
+    } else if (!inRange && state == kAppeared) {
         state = kPlayingDisappear;
         RestartAllOfMode(kDisappear);
     }
 
-    const bool playing = (state == kPlayingAppear && mode == kAppear) || (state == kPlayingDisappear && mode == kDisappear);
+    const bool playing =
+        (state == kPlayingAppear && mode == kAppear) || (state == kPlayingDisappear && mode == kDisappear);
     if (!playing) return;
     if (WithinCurve()) {
         PlayStep();
