@@ -169,6 +169,20 @@ TEST_F(CurveControllerTest, TriggerModesFollowTheirChannel) {
     }
 }
 
+TEST_F(CurveControllerTest, ModesWithoutAPlayerNeverPlay) {
+    for (int mode : {0, 8, 255}) {
+        auto entity = t.MeshWithSurface();
+        CurveController* controller =
+            ControllerTestContext::AddController(*entity, 0, ControllerCode(25, mode), StraightKeys(4, 0.2f, 0.2f));
+        controller->Restart();
+        entity->surfaces[0]->hsl.x = 0.9f;
+        t.frameTime = 0.5f;
+        for (int i = 0; i < 4; ++i) controller->Update(t.set);
+        EXPECT_EQ(entity->surfaces[0]->hsl.x, 0.9f) << mode;
+        EXPECT_EQ(controller->clock, 0.0f) << mode;
+    }
+}
+
 class VisibilityTest : public CurveControllerTest {
 protected:
     static constexpr float kRadius = 1000.0f;  // local units
