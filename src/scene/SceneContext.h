@@ -18,6 +18,8 @@ class FlightPath;
 class MotionPath;
 class CurveController;
 class RenderStateManager;
+class Scene;
+class EffectValueAccess;
 struct IDirect3DDevice9;
 struct IDirect3DTexture9;
 
@@ -148,4 +150,12 @@ struct SceneContext {
     D3DXVECTOR3 Forward() const;
     // The constellation warp's ramp while the warp is active, else 0.
     float ActiveWarpRamp() const;
+
+    // ---- What the curve controllers read and write ----
+    // The shell's frame time in seconds; the application's scene, whose renderer rewrites the texture
+    // coordinates a controller scrolls; the effect engine's access to the parameter values of effect
+    // instances.
+    const float* frameTime = nullptr;
+    Scene* const* scene = nullptr;
+    EffectValueAccess* effectValues = nullptr;
 };
