@@ -10,6 +10,7 @@
 #include "saver/ScreenDevice.h"
 
 class Entity;
+class Scene;
 class World;
 class SceneEntityList;
 class EffectInstance;
@@ -134,6 +135,11 @@ struct SceneContext {
     SceneEntityList* cameraRelative = nullptr;
 
     SceneServices* services = nullptr;
+
+    // ---- What the effects read besides the above ----
+    const float* frameTime = nullptr;  // the shell's frame time, seconds
+    const int* frameCount = nullptr;   // the shell's count of drawing passes
+    Scene* const* scene = nullptr;     // the application's scene: its renderer, triangle counter, marker alpha
 
     // The view values of this moment; absent fields read as zero.
     ViewParameters View() const;
