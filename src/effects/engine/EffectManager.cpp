@@ -180,16 +180,13 @@ void EffectManager::AddLinkRegistration(Entity* target, Entity* owner) {
 }
 
 void EffectManager::RemoveLinksOf(const Entity* owner) {
-    // Deleting restarts the walk: a removal puts the cursor back on the head.
-    bool removed = true;
-    while (removed) {
-        removed = false;
-        ForEach<LinkRegistration>(linkRegistrations, [&](LinkRegistration* registration) {
-            if (!removed && registration->owner == owner) {
-                linkRegistrations.RemoveAndDelete(registration);
-                removed = true;
-            }
-        });
+    // The next node is taken before a removal frees the current one.
+    CursorListNode* node = linkRegistrations.count > 0 ? linkRegistrations.head : nullptr;
+    while (node && node->item) {
+        CursorListNode* next = node->next;
+        auto* registration = static_cast<LinkRegistration*>(node->item);
+        if (registration->owner == owner) linkRegistrations.RemoveAndDelete(registration);
+        node = next;
     }
 }
 
