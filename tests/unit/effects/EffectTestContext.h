@@ -36,12 +36,13 @@ public:
         ++renders;
         SetEffectWorldTransform(entity);
         SetEffectRenderStates(entity);
+        lastRenderDrew = false;
         EffectBatch batch(*this);
         if (!batch.Begin()) return;
         for (int i = 0; i < sprites; ++i) {
             if (!batch.AddSprite(D3DXVECTOR3(float(i), 0.0f, 0.0f), 5.0f, entity, scratchMatrix, 0xFF102030)) return;
         }
-        batch.End();
+        lastRenderDrew = batch.End();
     }
 
     // Gives the instance the stub type's callbacks.
@@ -57,6 +58,7 @@ public:
     std::vector<int> permittedInCreate;
     std::vector<Entity*> released;
     int sprites = 0;
+    bool lastRenderDrew = false;  // the last Render's batches were all drawn
 };
 
 // The scene's effect hooks answered by the manager and the instances.

@@ -1,0 +1,175 @@
+// The engine on real devices of the layer: the lost hook releases every default-pool object of its device,
+// so the device's reset succeeds, and two screen devices each draw from their own buffers (the layer refuses
+// another device's).
+#include <gtest/gtest.h>
+
+#include <d3d9.h>
+
+#include <memory>
+#include <vector>
+
+#include "effects/engine/PerDeviceVertexBuffer.h"
+#include "EffectTestContext.h"
+
+namespace {
+
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+class EffectRealDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PlainWindowProc;
+        wc.lpszClassName = "OrvEffectDeviceWindow";
+        RegisterClassA(&wc);
+        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(direct3d, nullptr);
+        t.context.device = &current;
+        t.context.deviceSlot = &slot;
+        t.context.renderStates = &statesSlot;
+        t.context.viewMatrix = &viewMatrix;
+        t.context.cameraAxes = axes;
+        t.context.services = &services;
+        t.context.scene = &scenePointer;
+        D3DXMatrixIdentity(&viewMatrix);
+        manager = std::make_unique<StubManager>(&t.context);
+        services.manager = manager.get();
+        services.deviceSlot = &slot;
+        scene = std::make_unique<Scene>(&t.context);
+        scenePointer = scene.get();
+        t.MakeWorld();
+    }
+    void TearDown() override {
+        delete buffer;
+        scene.reset();
+        scenePointer = nullptr;
+        manager.reset();
+        for (IDirect3DDevice9* device : devices) EXPECT_EQ(device->Release(), 0u);
+        for (HWND w : windows) DestroyWindow(w);
+        if (direct3d) direct3d->Release();
+    }
+
+    void Open(int x) {
+        HWND window = CreateWindowExA(0, "OrvEffectDeviceWindow", "effects", WS_POPUP, x, 0, 64, 64, nullptr, nullptr,
+                                      nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOW);
+        windows.push_back(window);
+        pp = D3DPRESENT_PARAMETERS{};
+        pp.BackBufferWidth = 64;
+        pp.BackBufferHeight = 64;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.hDeviceWindow = window;
+        pp.Windowed = TRUE;
+        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        IDirect3DDevice9* device = nullptr;
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+                  S_OK);
+        devices.push_back(device);
+    }
+    void Select(int d) {
+        current = devices[size_t(d)];
+        slot = unsigned(d);
+    }
+    void Restore(int d) {
+        Select(d);
+        ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);
+        ASSERT_EQ(manager->OnDeviceRestored(), S_OK);
+    }
+    void Lose(int d) {
+        Select(d);
+        manager->OnDeviceLost();
+        scene->InvalidateDeviceObjects();
+    }
+    // Draws the effect on device d; true when every batch was drawn from that device's own buffer.
+    bool Draw(int d, Entity* entity) {
+        Select(d);
+        current->BeginScene();
+        manager->RenderEffect(*entity);
+        IDirect3DVertexBuffer9* stream = nullptr;
+        UINT offset = 0, stride = 0;
+        current->GetStreamSource(0, &stream, &offset, &stride);
+        IDirect3DDevice9* owner = nullptr;
+        if (stream) {
+            stream->GetDevice(&owner);
+            stream->Release();
+        }
+        if (owner) owner->Release();
+        current->EndScene();
+        return manager->lastRenderDrew && owner == current;
+    }
+    Entity* AddEffect() {
+        auto* entity = new Entity(EntityKind::Effect, &t.context);
+        scene->AddEntity(entity);
+        entity->surfaces[0] = new EntitySurface();
+        entity->surfaceCount = 1;
+        StubManager::MakeStub(*entity->EffectPayload());
+        manager->sprites = 200;
+        return entity;
+    }
+
+    SceneTestContext t;
+    IDirect3D9* direct3d = nullptr;
+    std::vector<HWND> windows;
+    std::vector<IDirect3DDevice9*> devices;
+    D3DPRESENT_PARAMETERS pp{};
+    IDirect3DDevice9* current = nullptr;
+    unsigned slot = 0;
+    RenderStateManager states{&current};
+    RenderStateManager* statesSlot = &states;
+    D3DXMATRIX viewMatrix;
+    D3DXVECTOR3 axes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 0, 0)};
+    EngineServices services;
+    Scene* scenePointer = nullptr;
+    std::unique_ptr<StubManager> manager;
+    std::unique_ptr<Scene> scene;
+    PerDeviceVertexBuffer* buffer = nullptr;
+};
+
+TEST_F(EffectRealDeviceTest, ADeviceResetWithLiveEffectsSucceedsOnceTheLostHookRan) {
+    Open(0);
+    Restore(0);
+    Entity* entity = AddEffect();
+    // An effect buffer in the default pool, which blocks a reset as long as it lives on the device.
+    buffer = PerDeviceVertexBuffer::Create(*manager, 240, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(Draw(0, entity));
+
+    D3DPRESENT_PARAMETERS again = pp;
+    EXPECT_EQ(devices[0]->Reset(&again), D3DERR_INVALIDCALL) << "the shared buffer still lives";
+    Lose(0);
+    again = pp;
+    EXPECT_EQ(devices[0]->Reset(&again), S_OK);
+    Restore(0);
+    EXPECT_NE(buffer->Current(), nullptr);
+    EXPECT_TRUE(Draw(0, entity));
+}
+
+TEST_F(EffectRealDeviceTest, TwoScreenDevicesDrawFromTheirOwnBuffersAndResetApart) {
+    Open(0);
+    Open(80);
+    Restore(0);
+    Restore(1);
+    Entity* entity = AddEffect();
+    buffer = PerDeviceVertexBuffer::Create(*manager, 240, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(Draw(0, entity));
+    EXPECT_TRUE(Draw(1, entity));
+
+    // A's loss and reset leave B's objects alone; B draws on meanwhile.
+    Lose(0);
+    D3DPRESENT_PARAMETERS again = pp;
+    again.hDeviceWindow = windows[0];
+    EXPECT_EQ(devices[0]->Reset(&again), S_OK);
+    EXPECT_TRUE(Draw(1, entity));
+    Select(1);
+    EXPECT_NE(buffer->Current(), nullptr);
+    Restore(0);
+    EXPECT_TRUE(Draw(0, entity));
+    EXPECT_TRUE(Draw(1, entity));
+}
+
+}  // namespace
