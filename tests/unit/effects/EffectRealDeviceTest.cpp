@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "effects/engine/PerDeviceVertexBuffer.h"
+#include "support/WindowDevice.h"
 #include "EffectTestContext.h"
 
 namespace {
 
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 class EffectRealDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainWindowProc;
-        wc.lpszClassName = "OrvEffectDeviceWindow";
-        RegisterClassA(&wc);
-        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d, nullptr);
         t.context.device = &current;
         t.context.deviceSlot = &slot;
         t.context.renderStates = &statesSlot;
@@ -44,31 +37,24 @@ protected:
         scene.reset();
         scenePointer = nullptr;
         manager.reset();
-        for (IDirect3DDevice9* device : devices) EXPECT_EQ(device->Release(), 0u);
-        for (HWND w : windows) DestroyWindow(w);
-        if (direct3d) direct3d->Release();
     }
 
-    void Open(int x) {
-        HWND window = CreateWindowExA(0, "OrvEffectDeviceWindow", "effects", WS_POPUP, x, 0, 64, 64, nullptr, nullptr,
-                                      nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOW);
-        windows.push_back(window);
-        pp = D3DPRESENT_PARAMETERS{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
+    void Open() {
+        auto& window = windows.emplace_back(std::make_unique<orv::test::WindowDevice>());
+        ASSERT_EQ(window->Create(64, 64), S_OK);
+        devices.push_back(window->device);
+    }
+    // Resets device d with the parameters it was made with.
+    HRESULT Reset(int d) {
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = pp.BackBufferHeight = 64;
         pp.BackBufferFormat = D3DFMT_X8R8G8B8;
         pp.BackBufferCount = 1;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
+        pp.hDeviceWindow = windows[size_t(d)]->window;
         pp.Windowed = TRUE;
         pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-                  S_OK);
-        devices.push_back(device);
+        return devices[size_t(d)]->Reset(&pp);
     }
     void Select(int d) {
         current = devices[size_t(d)];
@@ -111,11 +97,9 @@ protected:
         return entity;
     }
 
-    SceneTestContext t;
-    IDirect3D9* direct3d = nullptr;
-    std::vector<HWND> windows;
+    std::vector<std::unique_ptr<orv::test::WindowDevice>> windows;  // first: they outlive what is made on them
     std::vector<IDirect3DDevice9*> devices;
-    D3DPRESENT_PARAMETERS pp{};
+    SceneTestContext t;
     IDirect3DDevice9* current = nullptr;
     unsigned slot = 0;
     RenderStateManager states{&current};
@@ -130,7 +114,7 @@ protected:
 };
 
 TEST_F(EffectRealDeviceTest, ADeviceResetWithLiveEffectsSucceedsOnceTheLostHookRan) {
-    Open(0);
+    Open();
     Restore(0);
     Entity* entity = AddEffect();
     // An effect buffer in the default pool, which blocks a reset as long as it lives on the device.
@@ -138,19 +122,17 @@ TEST_F(EffectRealDeviceTest, ADeviceResetWithLiveEffectsSucceedsOnceTheLostHookR
     ASSERT_NE(buffer, nullptr);
     ASSERT_TRUE(Draw(0, entity));
 
-    D3DPRESENT_PARAMETERS again = pp;
-    EXPECT_EQ(devices[0]->Reset(&again), D3DERR_INVALIDCALL) << "the shared buffer still lives";
+    EXPECT_EQ(Reset(0), D3DERR_INVALIDCALL) << "the shared buffer still lives";
     Lose(0);
-    again = pp;
-    EXPECT_EQ(devices[0]->Reset(&again), S_OK);
+    EXPECT_EQ(Reset(0), S_OK);
     Restore(0);
     EXPECT_NE(buffer->Current(), nullptr);
     EXPECT_TRUE(Draw(0, entity));
 }
 
 TEST_F(EffectRealDeviceTest, TwoScreenDevicesDrawFromTheirOwnBuffersAndResetApart) {
-    Open(0);
-    Open(80);
+    Open();
+    Open();
     Restore(0);
     Restore(1);
     Entity* entity = AddEffect();
@@ -161,9 +143,7 @@ TEST_F(EffectRealDeviceTest, TwoScreenDevicesDrawFromTheirOwnBuffersAndResetApar
 
     // A's loss and reset leave B's objects alone; B draws on meanwhile.
     Lose(0);
-    D3DPRESENT_PARAMETERS again = pp;
-    again.hDeviceWindow = windows[0];
-    EXPECT_EQ(devices[0]->Reset(&again), S_OK);
+    EXPECT_EQ(Reset(0), S_OK);
     EXPECT_TRUE(Draw(1, entity));
     Select(1);
     EXPECT_NE(buffer->Current(), nullptr);
