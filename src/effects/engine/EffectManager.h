@@ -1,8 +1,7 @@
-// EffectManager: the one object whose operations are the effect callbacks (each effect family adds its own in
-// effects/shells and effects/library), and what the effects share: the create gate, the scratch matrix that
-// carries the current effect's inverse model transform to the sprite writer, the shared dynamic vertex
-// buffer, the registrations of effect links, and the shared drawing functions (proxy quad, facing, sprites,
-// the effect world transform, the marker).
+// EffectManager: the one object whose operations are the effect callbacks, and what the effects share: the
+// create gate, the scratch matrix that carries the current effect's inverse model transform to the sprite
+// writer, the shared dynamic vertex buffer, the registrations of effect links, and the shared drawing
+// functions (proxy quad, facing, sprites, the effect world transform, the marker).
 //
 // It reads the application's fields through the scene context. Every screen device has its own shared
 // buffer and cursor and its own copy of every buffer an effect made (PerDeviceVertexBuffer), chosen by the

@@ -152,4 +152,34 @@ TEST_F(EffectRealDeviceTest, TwoScreenDevicesDrawFromTheirOwnBuffersAndResetApar
     EXPECT_TRUE(Draw(1, entity));
 }
 
+TEST_F(EffectRealDeviceTest, ASpriteCoversItsSquareOnScreenInItsColour) {
+    Open();
+    Restore(0);
+    Entity* entity = AddEffect();
+    entity->SetPosition(D3DXVECTOR3(0, 0, 0.5f));
+    RenderStateRecord& record = *entity->surfaces[0]->renderStates;
+    RenderStateManager::FillEffectDefaults(&record);
+    record.alphaBlendEnable = FALSE;
+    record.fogEnable = FALSE;
+    manager->sprites = 1;  // at the entity's origin, half-size 5
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoLH(&projection, 64.0f, 64.0f, 0.0f, 1.0f);
+    devices[0]->SetTransform(D3DTS_VIEW, &viewMatrix);
+    devices[0]->SetTransform(D3DTS_PROJECTION, &projection);
+    devices[0]->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(Draw(0, entity));
+
+    std::vector<DWORD> pixels;
+    ASSERT_EQ(windows[0]->ReadBackBuffer(&pixels), S_OK);
+    auto at = [&](int x, int y) { return pixels[size_t(y) * 64 + size_t(x)] | 0xFF000000u; };
+    // Both triangles: every quadrant of the square, and nothing beyond its half-size.
+    for (int dx : {-4, -1, 0, 3}) {
+        for (int dy : {-4, -1, 0, 3}) EXPECT_EQ(at(32 + dx, 32 + dy), 0xFF102030u) << dx << ", " << dy;
+    }
+    for (int d : {-7, 6}) {
+        EXPECT_EQ(at(32 + d, 32), 0xFF000000u) << d;
+        EXPECT_EQ(at(32, 32 + d), 0xFF000000u) << d;
+    }
+}
+
 }  // namespace
