@@ -288,11 +288,15 @@ HRESULT Device::ValidateDevice(DWORD* passes) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Objects bound to the device
+//
+// A texture or buffer belongs to the device that made it. All our devices share one GL share group, so GL would
+// draw another device's object; Direct3D refuses it, and so do we, so the mistake fails here as on Windows.
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (stage >= DWORD(kMaxStages)) return D3DERR_INVALIDCALL;
     BaseTexture* t = texture ? static_cast<BaseTexture*>(static_cast<IDirect3DTexture9*>(texture)) : nullptr;
     if (t && (t->pool() == D3DPOOL_SCRATCH || t->pool() == D3DPOOL_SYSTEMMEM)) return D3DERR_INVALIDCALL;
+    if (t && t->device() != this) return D3DERR_INVALIDCALL;
     DeviceState& target = Target();
     if (recording_) {
         if (recording_->mask.textures[stage]) ReferenceTexture(target.textures[stage], false);
@@ -321,6 +325,7 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** out) {
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data, UINT offset, UINT stride) {
     if (stream != 0 || stride > 255) return D3DERR_INVALIDCALL;
     auto* vb = static_cast<VertexBuffer*>(data);
+    if (vb && vb->device() != this) return D3DERR_INVALIDCALL;
     StreamBinding& slot = Target().stream;
     if (!recording_ && slot.buffer == vb && slot.offset == offset && slot.stride == stride) return D3D_OK;
     if (vb) vb->Bind();
@@ -347,6 +352,7 @@ HRESULT Device::GetStreamSourceFreq(UINT stream, UINT* setting) {
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* data) {
     auto* ib = static_cast<IndexBuffer*>(data);
+    if (ib && ib->device() != this) return D3DERR_INVALIDCALL;
     IndexBuffer*& slot = Target().indices;
     if (!recording_ && slot == ib) return D3D_OK;
     if (ib) ib->Bind();

@@ -3,6 +3,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+// The layer's rand is the 15-bit generator of the Windows C runtime (platform/kernel/Rand.cpp), and program code
+// scales its results by the Windows RAND_MAX, not by the C library's 2^31 - 1. The C library's header is
+// included first, so its guard keeps a later <cstdlib> from defining the value again.
+#undef RAND_MAX
+#define RAND_MAX 0x7fff
 
 #define WINAPI
 #define APIENTRY

@@ -152,6 +152,18 @@ void EntityRenderer::ReleaseBuffers(Entity* entity) {
     for (int s = 0; s < surfaces && entity->surfaces[s]; ++s) entity->surfaces[s]->ownBuffers[unit].Release();
 }
 
+D3DXVECTOR3 EntityRenderer::ViewRelative(const Entity* entity, const D3DXVECTOR3& position, int slot) const {
+    if (entity->placementKind != EntityPlacement::CameraRelative) return position + SlotOffset(slot);
+    D3DXVECTOR3 moved = position;
+    // The warp pulls what surrounds the viewer back along the view direction.
+    float ramp = context_ ? context_->ActiveWarpRamp() : 0.0f;
+    if (ramp != 0.0f) moved -= context_->Forward() * (ramp * 400.0f);
+    const bool orthographic = context_ && context_->orthographic && *context_->orthographic;
+    Entity* camera = context_ ? context_->CameraEntity() : nullptr;
+    if (orthographic && camera && context_->cameraPosition) moved += camera->Position() + *context_->cameraPosition;
+    return moved;
+}
+
 D3DXVECTOR3 EntityRenderer::SlotOffset(int slot) const {
     if (World* world = context_ ? context_->CurrentWorld() : nullptr) return world->SlotOffset(slot);
     if (slot == -1 && context_ && context_->cameraPosition) return *context_->cameraPosition;
@@ -359,17 +371,7 @@ HRESULT EntityRenderer::Draw(Entity* entity, int wireframe, int slot, float alph
     D3DXMATRIX model;
     D3DXMatrixMultiply(&model, &entity->local, &scaling);
     D3DXMatrixMultiply(&model, &model, &entity->placement);
-    D3DXVECTOR3 row3 = Row3(model);
-    if (entity->placementKind != EntityPlacement::CameraRelative) {
-        row3 += SlotOffset(slot);
-    } else {
-        // The warp pulls what surrounds the viewer back along the view direction.
-        float ramp = context_ ? context_->ActiveWarpRamp() : 0.0f;
-        if (ramp != 0.0f) row3 -= context_->Forward() * (ramp * 400.0f);
-        Entity* camera = context_ ? context_->CameraEntity() : nullptr;
-        if (orthographic && camera && context_->cameraPosition) row3 += camera->Position() + *context_->cameraPosition;
-    }
-    SetRow3(model, row3);
+    SetRow3(model, ViewRelative(entity, Row3(model), slot));
 
     SetWorld(model);
     device->SetFVF(kVertexFormat);

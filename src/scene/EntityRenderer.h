@@ -69,6 +69,10 @@ public:
     // The translation that carries a cell-local position seen through the slot into view space: the camera
     // position for slot -1, else the visible cell's offset.
     D3DXVECTOR3 SlotOffset(int slot) const;
+    // A drawn position (row 3 of a model transform) moved into view-relative space: plus the slot's offset;
+    // for a camera-relative entity instead pulled back by the constellation warp and, in an orthographic
+    // view, carried to the camera entity.
+    D3DXVECTOR3 ViewRelative(const Entity* entity, const D3DXVECTOR3& position, int slot) const;
 
     // Device restored and device lost of the current screen device: from attaching until detaching, buffers
     // rebuilt from records are also made on it, in its slot's set, while another device is current.

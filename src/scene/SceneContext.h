@@ -10,6 +10,7 @@
 #include "saver/ScreenDevice.h"
 
 class Entity;
+class Scene;
 class World;
 class SceneEntityList;
 class EffectInstance;
@@ -137,6 +138,12 @@ struct SceneContext {
 
     SceneServices* services = nullptr;
 
+    // ---- What the effects and the curve controllers read besides the above ----
+    const float* frameTime = nullptr;  // the shell's frame time, seconds
+    const int* frameCount = nullptr;   // the shell's count of drawing passes
+    Scene* const* scene = nullptr;     // the application's scene: its renderer (which rewrites scrolled
+                                       // texture coordinates), triangle counter, marker alpha
+
     // The view values of this moment; absent fields read as zero.
     ViewParameters View() const;
     World* CurrentWorld() const { return world ? *world : nullptr; }
@@ -151,11 +158,6 @@ struct SceneContext {
     // The constellation warp's ramp while the warp is active, else 0.
     float ActiveWarpRamp() const;
 
-    // ---- What the curve controllers read and write ----
-    // The shell's frame time in seconds; the application's scene, whose renderer rewrites the texture
-    // coordinates a controller scrolls; the effect engine's access to the parameter values of effect
-    // instances.
-    const float* frameTime = nullptr;
-    Scene* const* scene = nullptr;
+    // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
     EffectValueAccess* effectValues = nullptr;
 };

@@ -219,28 +219,83 @@ TEST_F(DeviceLife, CreationFailureHooks) {
     EXPECT_EQ(CreateWindowed(&second), D3DERR_OUTOFVIDEOMEMORY);
     d3d9test::ClearCreateFailures();
     ASSERT_EQ(CreateWindowed(&second), D3D_OK);
-    // A resource of one device draws on another: the contexts share their objects.
-    IDirect3DTexture9* tex = MakeTexture(1, 1, {0xff00ff00});
-    PlainStates();
-    second->BeginScene();
-    second->SetRenderState(D3DRS_LIGHTING, FALSE);
-    second->SetRenderState(D3DRS_ZENABLE, FALSE);
-    second->SetTexture(0, tex);
-    second->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    second->SetFVF(kRhwFvf);
-    RhwVertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0, 0},
-                      {31.5f, -0.5f, 0.5f, 1, 0xffffffff, 1, 0},
-                      {-0.5f, 31.5f, 0.5f, 1, 0xffffffff, 0, 1},
-                      {31.5f, 31.5f, 0.5f, 1, 0xffffffff, 1, 1}};
-    second->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
-    EXPECT_EQ(second->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(RhwVertex)), D3D_OK);
-    second->EndScene();
-    std::swap(device, second);
-    EXPECT_EQ(Pixel(4, 4), 0xff00ff00u);
-    std::swap(device, second);
-    second->SetTexture(0, nullptr);
     EXPECT_EQ(second->Release(), 0u);
-    tex->Release();
+}
+
+// A texture or buffer belongs to the device that made it: another device refuses to bind it, also while
+// recording a state block, and keeps what it had bound; its own objects it binds and draws.
+TEST_F(DeviceLife, ObjectsOfAnotherDeviceAreRefused) {
+    IDirect3DDevice9* second = nullptr;
+    ASSERT_EQ(CreateWindowed(&second), D3D_OK);
+    IDirect3DTexture9* foreignTexture = MakeTexture(1, 1, {0xffff0000});
+    IDirect3DVertexBuffer9* foreignVertices = nullptr;
+    IDirect3DIndexBuffer9* foreignIndices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(RhwVertex), 0, kRhwFvf, D3DPOOL_MANAGED, &foreignVertices,
+                                         nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &foreignIndices, nullptr), D3D_OK);
+    std::swap(device, second);
+    IDirect3DTexture9* ownTexture = MakeTexture(1, 1, {0xff00ff00});
+    IDirect3DVertexBuffer9* ownVertices = nullptr;
+    IDirect3DIndexBuffer9* ownIndices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(RhwVertex), 0, kRhwFvf, D3DPOOL_MANAGED, &ownVertices, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ownIndices, nullptr), D3D_OK);
+
+    ASSERT_EQ(device->SetTexture(0, ownTexture), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, ownVertices, 0, sizeof(RhwVertex)), D3D_OK);
+    ASSERT_EQ(device->SetIndices(ownIndices), D3D_OK);
+    for (bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording a state block" : "setting the device");
+        if (recording) {
+            ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+        }
+        EXPECT_EQ(device->SetTexture(0, foreignTexture), D3DERR_INVALIDCALL);
+        EXPECT_EQ(device->SetStreamSource(0, foreignVertices, 0, sizeof(RhwVertex)), D3DERR_INVALIDCALL);
+        EXPECT_EQ(device->SetIndices(foreignIndices), D3DERR_INVALIDCALL);
+        if (recording) {
+            IDirect3DStateBlock9* block = nullptr;
+            ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+            ASSERT_EQ(block->Apply(), D3D_OK);
+            block->Release();
+        }
+        IDirect3DBaseTexture9* texture = nullptr;
+        IDirect3DVertexBuffer9* vertices = nullptr;
+        IDirect3DIndexBuffer9* indices = nullptr;
+        UINT offset = 0, stride = 0;
+        ASSERT_EQ(device->GetTexture(0, &texture), D3D_OK);
+        ASSERT_EQ(device->GetStreamSource(0, &vertices, &offset, &stride), D3D_OK);
+        ASSERT_EQ(device->GetIndices(&indices), D3D_OK);
+        EXPECT_EQ(texture, static_cast<IDirect3DBaseTexture9*>(ownTexture));
+        EXPECT_EQ(vertices, ownVertices);
+        EXPECT_EQ(indices, ownIndices);
+        texture->Release();
+        vertices->Release();
+        indices->Release();
+    }
+
+    // The second device draws with its own texture.
+    PlainStates();
+    device->SetTexture(0, ownTexture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    EXPECT_EQ(Quad(0, 0, float(kSize), float(kSize), 0xffffffff), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(4, 4), 0xff00ff00u);
+
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    ownTexture->Release();
+    ownVertices->Release();
+    ownIndices->Release();
+    std::swap(device, second);
+    EXPECT_EQ(second->Release(), 0u);
+    foreignTexture->Release();
+    foreignVertices->Release();
+    foreignIndices->Release();
 }
 
 TEST_F(DeviceLife, StateBlocksRecordApplyAndCapture) {

@@ -1,0 +1,342 @@
+#include "effects/engine/EffectManager.h"
+
+#include <cstring>
+
+#include "base/MathHelper.h"
+#include "base/RenderStateManager.h"
+#include "effects/engine/EffectInstance.h"
+#include "effects/engine/EffectRecords.h"
+#include "effects/engine/PerDeviceVertexBuffer.h"
+#include "scene/Entity.h"
+#include "scene/EntityRenderer.h"
+#include "scene/EntitySurface.h"
+#include "scene/Scene.h"
+#include "scene/World.h"
+
+namespace {
+
+// Visits the items of a list from its head without touching its cursor; bounded by the count, as an empty
+// list keeps one node.
+template <class Item, class Visit>
+void ForEach(const CursorChain& list, Visit&& visit) {
+    const CursorListNode* node = list.head;
+    for (int i = 0; i < list.count && node; ++i, node = node->next) {
+        if (node->item) visit(static_cast<Item*>(node->item));
+    }
+}
+
+// The proxy quad's records (x, y; u, v) for half-size 1; z is 0.
+struct ProxyCorner {
+    float x, y, u, v;
+};
+constexpr ProxyCorner kProxyCorners[6] = {{1, 1, 1, 0},  {-1, 1, 1, 1},  {1, -1, 0, 0},
+                                          {1, -1, 0, 0}, {-1, 1, 1, 1}, {-1, -1, 0, 1}};
+
+void SetRow3(D3DXMATRIX& m, const D3DXVECTOR3& p) {
+    m._41 = p.x;
+    m._42 = p.y;
+    m._43 = p.z;
+}
+
+// The inverse of m, or identity when m has none.
+void InverseOrIdentity(D3DXMATRIX* out, const D3DXMATRIX& m) {
+    if (!D3DXMatrixInverse(out, nullptr, &m)) D3DXMatrixIdentity(out);
+}
+
+}  // namespace
+
+EffectManager::EffectManager(SceneContext* context) : material(new D3DMATERIAL9), context_(context) {
+    InitMaterial(*material, 1.0f, 1.0f, 1.0f, 1.0f);
+    D3DXMatrixIdentity(&scratchMatrix);
+}
+
+EffectManager::~EffectManager() {
+    delete markerEntity;
+    markerEntity = nullptr;
+    delete material;
+    material = nullptr;
+    for (SharedEffectBuffer& shared : shared_) shared.Release();
+    while (PerDeviceVertexBuffer* buffer = buffers_) {
+        buffers_ = buffer->next_;
+        buffer->Detach();
+    }
+    linkRegistrations.DeleteAll();
+}
+
+// ---- Device objects ----
+
+HRESULT EffectManager::OnDeviceRestored() {
+    const int slot = DeviceSlot();
+    IDirect3DDevice9* device = Device();
+    shared_[slot].Release();
+    restored_[slot] = device;
+    if (!device) return E_FAIL;
+    for (PerDeviceVertexBuffer* buffer = buffers_; buffer; buffer = buffer->next_) buffer->Restore(slot, device);
+    return shared_[slot].Create(device);
+}
+
+void EffectManager::OnDeviceLost() {
+    const int slot = DeviceSlot();
+    shared_[slot].Release();
+    for (PerDeviceVertexBuffer* buffer = buffers_; buffer; buffer = buffer->next_) buffer->Release(slot);
+    restored_[slot] = nullptr;
+}
+
+IDirect3DDevice9* EffectManager::RestoredDevice(int slot) const {
+    return slot >= 0 && slot < SceneContext::kDeviceSlots ? restored_[slot] : nullptr;
+}
+
+void EffectManager::Register(PerDeviceVertexBuffer* buffer) {
+    buffer->previous_ = nullptr;
+    buffer->next_ = buffers_;
+    if (buffers_) buffers_->previous_ = buffer;
+    buffers_ = buffer;
+}
+
+void EffectManager::Unregister(PerDeviceVertexBuffer* buffer) {
+    if (buffer->previous_) buffer->previous_->next_ = buffer->next_;
+    else if (buffers_ == buffer) buffers_ = buffer->next_;
+    if (buffer->next_) buffer->next_->previous_ = buffer->previous_;
+    buffer->previous_ = buffer->next_ = nullptr;
+}
+
+// ---- Instances ----
+
+EffectInstance* EffectManager::NewInstance(Entity& owner) { return new EffectInstance(&owner, this); }
+
+void EffectManager::DeleteInstance(EffectInstance* instance) { delete instance; }
+
+void EffectManager::Invoke(Entity* entity, EffectCallbackSlot slot) {
+    EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
+    if (!instance) return;
+    if (EffectCallback callback = instance->callbacks[slot]) (this->*callback)(entity);
+}
+
+void EffectManager::CreateEffect(Entity* entity) {
+    EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
+    if (!instance || !instance->Has(kCreate)) return;
+    createPermitted = 1;
+    Invoke(entity, kCreate);
+    createPermitted = 0;
+    instance->state = 0;
+}
+
+bool EffectManager::CreateAtLoad(Entity* entity, const Scene& scene) {
+    EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
+    if (!instance || instance->Created() || instance->LinkCount() > 0 || !instance->Has(kCreate) ||
+        !scene.InRange(entity)) {
+        return false;
+    }
+    CreateEffect(entity);
+    return true;
+}
+
+void EffectManager::LinkEffects(const Scene& scene) {
+    ForEach<Entity>(scene.all, [&](Entity* effect) {
+        EffectInstance* instance = effect->EffectPayload();
+        if (!instance || !instance->links) return;
+        ForEach<EntityLink>(*instance->links, [&](EntityLink* link) {
+            ForEach<Entity>(scene.all, [&](Entity* other) {
+                if (std::strncmp(link->name, other->name, EntityLink::kNameLength) != 0) return;
+                link->entity = other;
+                AddLinkRegistration(other, effect);
+            });
+        });
+    });
+    ForEach<Entity>(scene.effects, [&](Entity* effect) {
+        EffectInstance* instance = effect->EffectPayload();
+        if (!instance || effect->hidden || !instance->links || instance->Created() || !instance->Has(kCreate) ||
+            !scene.InRange(effect)) {
+            return;
+        }
+        CreateEffect(effect);
+    });
+}
+
+void EffectManager::AnimateEffect(Entity& entity) {
+    EffectInstance* instance = entity.EffectPayload();
+    if (entity.hidden || !instance || !instance->Created()) return;
+    Invoke(&entity, kAnimate);
+}
+
+void EffectManager::UpdateEffect(Entity& entity) {
+    EffectInstance* instance = entity.EffectPayload();
+    if (!instance) return;
+    Invoke(&entity, kUpdate);
+    instance->updated = 1;
+}
+
+void EffectManager::RenderEffect(Entity& entity) {
+    EffectInstance* instance = entity.EffectPayload();
+    if (!instance) return;
+    Invoke(&entity, kRender);
+    instance->rendered = 1;
+}
+
+// ---- Link registrations ----
+
+void EffectManager::AddLinkRegistration(Entity* target, Entity* owner) {
+    linkRegistrations.Append(new LinkRegistration(target, owner));
+}
+
+void EffectManager::RemoveLinksOf(const Entity* owner) {
+    // The next node is taken before a removal frees the current one.
+    CursorListNode* node = linkRegistrations.count > 0 ? linkRegistrations.head : nullptr;
+    while (node && node->item) {
+        CursorListNode* next = node->next;
+        auto* registration = static_cast<LinkRegistration*>(node->item);
+        if (registration->owner == owner) linkRegistrations.RemoveAndDelete(registration);
+        node = next;
+    }
+}
+
+// ---- Shared drawing ----
+
+EntityRenderer* EffectManager::Renderer() const {
+    Scene* scene = CurrentScene();
+    return scene ? &scene->renderer : nullptr;
+}
+
+int EffectManager::SlotOfEntity(const Entity* entity) const {
+    World* world = context_ ? context_->CurrentWorld() : nullptr;
+    return world ? world->SlotOfEntity(entity) : 0;
+}
+
+void EffectManager::SetEffectWorldTransform(Entity* entity, const D3DXVECTOR3& sizeFactor) {
+    IDirect3DDevice9* device = Device();
+    if (!entity) return;
+    D3DXMATRIX scaling, model;
+    D3DXMatrixScaling(&scaling, entity->scale.x * sizeFactor.x, entity->scale.y * sizeFactor.y,
+                      entity->scale.z * sizeFactor.z);
+    D3DXMatrixMultiply(&model, &entity->local, &scaling);
+    D3DXMatrixMultiply(&model, &model, &entity->placement);
+    InverseOrIdentity(&scratchMatrix, model);
+    const int slot = SlotOfEntity(entity);
+    EntityRenderer* renderer = Renderer();
+    const D3DXVECTOR3 offset = renderer ? renderer->SlotOffset(slot) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    SetRow3(model, D3DXVECTOR3(model._41, model._42, model._43) + offset);
+    D3DXMATRIX world = model;
+    if (context_ && context_->viewMatrix) D3DXMatrixMultiply(&world, &model, context_->viewMatrix);
+    if (device) device->SetTransform(D3DTS_WORLD, &world);
+}
+
+void EffectManager::SetEffectRenderStates(Entity* entity) {
+    IDirect3DDevice9* device = Device();
+    if (!device || !entity) return;
+    device->SetFVF(kEffectVertexFormat);
+    device->SetStreamSource(0, SharedBuffer()->buffer, 0, sizeof(EffectVertex));
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    EntitySurface* surface = entity->surfaceCount > 0 ? entity->surfaces[0] : nullptr;
+    if (!surface) return;
+    RenderStateManager* states = context_->renderStates ? *context_->renderStates : nullptr;
+    if (states && surface->renderStates) states->ApplyRenderStates(*surface->renderStates);
+    device->SetTexture(0, surface->Texture(context_->services));
+}
+
+void EffectManager::WriteSprite(const D3DXVECTOR3& centre, EffectVertex*& cursor, float halfSize,
+                                const Entity* entity, const D3DXMATRIX& matrix, D3DCOLOR colour) const {
+    const D3DXVECTOR3* axes = context_ ? context_->cameraAxes : nullptr;
+    D3DXVECTOR3 up(0.0f, 0.0f, 0.0f), right(0.0f, 0.0f, 0.0f);
+    if (axes) {
+        MultiplyVectorByMatrix3(&up, matrix, axes[2] * halfSize);
+        MultiplyVectorByMatrix3(&right, matrix, axes[3] * halfSize);
+    }
+    const D3DXVECTOR3 corners[6] = {centre + up + right, centre - up + right, centre + up - right,
+                                    centre + up - right, centre - up + right, centre - up - right};
+    const EntityVertex* records = entity && entity->vertexCount >= 6 ? entity->vertices : nullptr;
+    for (int i = 0; i < 6; ++i) {
+        EffectVertex& v = cursor[i];
+        v.x = corners[i].x;
+        v.y = corners[i].y;
+        v.z = corners[i].z;
+        v.colour = colour;
+        v.u = records ? records[i].u : kProxyCorners[i].u;
+        v.v = records ? records[i].v : kProxyCorners[i].v;
+    }
+    cursor += 6;
+}
+
+void EffectManager::BuildProxyQuadOfSize(Entity* entity, float halfSize) {
+    if (!entity) return;
+    delete[] entity->vertices;
+    delete[] entity->indices;
+    entity->vertexCount = 6;
+    entity->vertices = new EntityVertex[6];
+    entity->indices = new uint16_t[6];
+    for (int j = 0; j < 6; ++j) {
+        EntityVertex& record = entity->vertices[j];
+        record.position = D3DXVECTOR3(kProxyCorners[j].x * halfSize, kProxyCorners[j].y * halfSize, 0.0f);
+        record.u = kProxyCorners[j].u;
+        record.v = kProxyCorners[j].v;
+        record.lock = 0;
+        record.selected = 0;
+        record.shown = 1;
+        record.markerColour = 0xFFFF64FF;
+        record.scratch = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        entity->indices[j] = static_cast<uint16_t>(j);
+    }
+    EntityRenderer* renderer = Renderer();
+    // Buffers of six vertices on every restored device; their positions are rewritten at full size below.
+    if (renderer) renderer->RebuildBuffers(entity);
+    entity->vertices[5].selected = 1;
+    if (EntitySurface* surface = entity->surfaces[0]) {
+        surface->firstIndex = 0;
+        surface->indexCount = 6;
+    }
+    if (!renderer) return;
+    renderer->ComposeWorld(entity);
+    renderer->ComputeSphere(entity);
+    entity->sphereCentre = entity->Position();
+    renderer->UpdateVertexBuffer(entity);
+}
+
+void EffectManager::FaceProxyQuadToCamera(Entity* entity) const {
+    const D3DXVECTOR3* axes = context_ ? context_->cameraAxes : nullptr;
+    if (!entity || !entity->vertices || entity->vertexCount < 6 || !axes) return;
+    D3DXMATRIX world, inverse;
+    D3DXMatrixMultiply(&world, &entity->local, &entity->placement);
+    InverseOrIdentity(&inverse, world);
+    D3DXVECTOR3 up, right;
+    MultiplyVectorByMatrix3(&up, inverse, axes[2] * kProxyHalfSize);
+    MultiplyVectorByMatrix3(&right, inverse, axes[3] * kProxyHalfSize);
+    const D3DXVECTOR3 faced[6] = {right + up, right - up, up - right, up - right, right - up, -up - right};
+    for (int j = 0; j < 6; ++j) entity->vertices[j].position = faced[j];
+}
+
+HRESULT EffectManager::DrawMarker(Entity* entity) {
+    IDirect3DDevice9* device = Device();
+    Entity* marker = markerEntity;
+    EntityRenderer* renderer = Renderer();
+    if (!entity || !marker || !device || !renderer) return S_OK;
+    EntitySurface* surface = marker->surfaceCount > 0 ? marker->surfaces[0] : nullptr;
+    const GeometryBuffers& set = marker->buffers[DeviceSlot()];
+    if (!surface || !set.vertexBuffer || !set.indexBuffer) return S_OK;
+    // Only indices of the marker's own buffers are drawn.
+    const int32_t first = surface->firstIndex, count = surface->indexCount;
+    const int32_t triangles = count / 3;
+    if (first < 0 || triangles < 1 || first > marker->vertexCount || count > marker->vertexCount - first) return S_OK;
+
+    const int slot = SlotOfEntity(entity);
+    const float s = renderer->DistanceScaleAt(entity, slot);
+    D3DXMATRIX scaling, model;
+    D3DXMatrixScaling(&scaling, s, s, s);
+    D3DXMatrixMultiply(&model, &entity->local, &scaling);
+    D3DXMatrixMultiply(&model, &model, &entity->placement);
+    SetRow3(model, renderer->ViewRelative(entity, D3DXVECTOR3(model._41, model._42, model._43), slot));
+    D3DXMATRIX world = model;
+    if (context_->viewMatrix) D3DXMatrixMultiply(&world, &model, context_->viewMatrix);
+
+    Scene* scene = CurrentScene();
+    InitMaterial(*material, 0.0f, 1.0f, 0.3f, scene ? scene->markerAlpha : 1.0f);
+    device->SetMaterial(material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    device->SetTexture(0, context_->services ? context_->services->MarkerTexture() : nullptr);
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetFVF(EntityRenderer::kVertexFormat);
+    device->SetStreamSource(0, set.vertexBuffer, 0, EntityRenderer::kVertexStride);
+    device->SetIndices(set.indexBuffer);
+    if (scene) scene->triangleCount += triangles;
+    return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(first), UINT(count), UINT(first),
+                                        UINT(triangles));
+}

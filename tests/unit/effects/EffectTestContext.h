@@ -1,0 +1,162 @@
+// The effect engine over a scene context of the test's own: two recording screen devices, a real scene and
+// world, an effect manager whose stub callbacks count what runs, and scene services that reach the manager
+// as the application's will.
+#pragma once
+#include <d3d9.h>
+#include <d3dx9math.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/MathHelper.h"
+#include "base/RenderStateManager.h"
+#include "effects/engine/EffectBatch.h"
+#include "effects/engine/EffectInstance.h"
+#include "effects/engine/EffectManager.h"
+#include "scene/Entity.h"
+#include "scene/EntitySurface.h"
+#include "scene/Scene.h"
+#include "support/RecordingDevice.h"
+#include "unit/scene/SceneTestContext.h"
+
+// An effect manager with a stub effect type: each callback counts its calls; Render draws `sprites` sprites
+// at the entity's origin through the shared buffer.
+class StubManager : public EffectManager {
+public:
+    using EffectManager::EffectManager;
+
+    void StubCreate(Entity* entity) {
+        ++creates;
+        permittedInCreate.push_back(createPermitted);
+    }
+    void StubRelease(Entity* entity) { released.push_back(entity); }
+    void StubUpdate(Entity*) { ++updates; }
+    void StubAnimate(Entity*) { ++animates; }
+    void StubRender(Entity* entity) {
+        ++renders;
+        SetEffectWorldTransform(entity);
+        SetEffectRenderStates(entity);
+        lastRenderDrew = false;
+        EffectBatch batch(*this);
+        if (!batch.Begin()) return;
+        for (int i = 0; i < sprites; ++i) {
+            if (!batch.AddSprite(D3DXVECTOR3(float(i), 0.0f, 0.0f), 5.0f, entity, scratchMatrix, 0xFF102030)) return;
+        }
+        lastRenderDrew = batch.End();
+    }
+
+    // Gives the instance the stub type's callbacks.
+    static void MakeStub(EffectInstance& instance) {
+        instance.callbacks[kCreate] = static_cast<EffectCallback>(&StubManager::StubCreate);
+        instance.callbacks[kRelease] = static_cast<EffectCallback>(&StubManager::StubRelease);
+        instance.callbacks[kUpdate] = static_cast<EffectCallback>(&StubManager::StubUpdate);
+        instance.callbacks[kRender] = static_cast<EffectCallback>(&StubManager::StubRender);
+        instance.callbacks[kAnimate] = static_cast<EffectCallback>(&StubManager::StubAnimate);
+    }
+
+    int creates = 0, updates = 0, renders = 0, animates = 0;
+    std::vector<int> permittedInCreate;
+    std::vector<Entity*> released;
+    int sprites = 0;
+    bool lastRenderDrew = false;  // the last Render's batches were all drawn
+};
+
+// The scene's effect hooks answered by the manager and the instances.
+class EngineServices : public SceneServices {
+public:
+    EffectInstance* NewEffectInstance(Entity& owner) override { return manager->NewInstance(owner); }
+    void DeleteEffectInstance(EffectInstance* instance) override { manager->DeleteInstance(instance); }
+    float EffectRadius(const EffectInstance& instance) const override { return instance.CullRadius(); }
+    bool EffectCreated(const EffectInstance& instance) const override { return instance.Created(); }
+    bool EffectHasUpdate(const EffectInstance& instance) const override { return instance.Has(kUpdate); }
+    bool EffectHasRender(const EffectInstance& instance) const override { return instance.Has(kRender); }
+    void ClearEffectFlags(EffectInstance& instance) override { instance.ClearFlags(); }
+    void UpdateEffect(Entity& owner) override { manager->UpdateEffect(owner); }
+    void RenderEffect(Entity& owner) override { manager->RenderEffect(owner); }
+    IDirect3DTexture9* ResourceTexture(int slot) override {
+        return slot >= 0 && slot < int(textures[*deviceSlot].size()) ? textures[*deviceSlot][size_t(slot)] : nullptr;
+    }
+
+    EffectManager* manager = nullptr;
+    const unsigned* deviceSlot = nullptr;
+    std::vector<IDirect3DTexture9*> textures[2];
+};
+
+struct EffectTestContext : SceneTestContext {
+    orv::test::RecordingDevice devices[2];  // first: what is made on them dies before them
+    IDirect3DDevice9* currentDevice = &devices[0];
+    unsigned slot = 0;
+    RenderStateManager states{&currentDevice};
+    RenderStateManager* statesSlot = &states;
+    D3DXMATRIX viewMatrix;
+    D3DXVECTOR3 cameraAxes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0),
+                                 D3DXVECTOR3(1, 0, 0)};  // translation, forward, up, right
+    Entity* cameraEntity = nullptr;
+    float frameTime = 0.02f;
+    int frameCount = 0;
+    Scene* scenePointer = nullptr;
+    EngineServices services;
+    std::unique_ptr<StubManager> manager;
+    std::unique_ptr<Scene> scene;
+
+    EffectTestContext() {
+        D3DXMatrixIdentity(&viewMatrix);
+        context.device = &currentDevice;
+        context.deviceSlot = &slot;
+        context.renderStates = &statesSlot;
+        context.viewMatrix = &viewMatrix;
+        context.cameraAxes = cameraAxes;
+        context.cameraEntity = &cameraEntity;
+        context.services = &services;
+        context.frameTime = &frameTime;
+        context.frameCount = &frameCount;
+        context.scene = &scenePointer;
+        manager = std::make_unique<StubManager>(&context);
+        services.manager = manager.get();
+        services.deviceSlot = &slot;
+        scene = std::make_unique<Scene>(&context);
+        scenePointer = scene.get();
+        MakeWorld();
+    }
+    // The scene and its instances go before the manager.
+    ~EffectTestContext() {
+        scene.reset();
+        scenePointer = nullptr;
+        manager.reset();
+        for (auto& set : services.textures) {
+            for (IDirect3DTexture9* texture : set) texture->Release();
+        }
+    }
+
+    void Select(int d) {
+        currentDevice = &devices[d];
+        slot = unsigned(d);
+    }
+    // Restores every device: the scene's and the manager's objects.
+    void RestoreAll() {
+        for (int d = 0; d < 2; ++d) {
+            Select(d);
+            scene->RestoreDeviceObjects();
+            manager->OnDeviceRestored();
+        }
+        Select(0);
+    }
+
+    // A new effect entity of the scene with the stub type and one surface, as the loader leaves one.
+    Entity* AddEffect(const char* name = "") {
+        auto* entity = new Entity(EntityKind::Effect, &context);
+        scene->AddEntity(entity);
+        CopyStringN(entity->name, name, Entity::kNameLength);
+        entity->surfaces[0] = new EntitySurface(0, &services);
+        entity->surfaceCount = 1;
+        StubManager::MakeStub(*entity->EffectPayload());
+        return entity;
+    }
+    Entity* AddMesh(const char* name) {
+        auto* entity = new Entity(EntityKind::Mesh, &context);
+        scene->AddEntity(entity);
+        CopyStringN(entity->name, name, Entity::kNameLength);
+        return entity;
+    }
+    static EffectInstance& InstanceOf(Entity* entity) { return *entity->EffectPayload(); }
+};
