@@ -143,6 +143,8 @@ struct SceneContext {
     const int* frameCount = nullptr;   // the shell's count of drawing passes
     Scene* const* scene = nullptr;     // the application's scene: its renderer (which rewrites scrolled
                                        // texture coordinates), triangle counter, marker alpha
+    // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
+    EffectValueAccess* effectValues = nullptr;
 
     // The view values of this moment; absent fields read as zero.
     ViewParameters View() const;
@@ -157,7 +159,4 @@ struct SceneContext {
     D3DXVECTOR3 Forward() const;
     // The constellation warp's ramp while the warp is active, else 0.
     float ActiveWarpRamp() const;
-
-    // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
-    EffectValueAccess* effectValues = nullptr;
 };
