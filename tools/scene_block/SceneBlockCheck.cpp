@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kCamera = 5;
 constexpr int kEffect = 3;
+constexpr int kSound = 2;
 constexpr int kStatic = 0;
 constexpr int kDynamic = 1;
 constexpr int kTriangleList = 4;
@@ -272,7 +273,7 @@ bool ReadEntity(Reader& r, Entity& e) {
             e.keys.push_back(k);
         }
     }
-    if (e.kind == 2) {  // sound
+    if (e.kind == kSound) {
         r.Name();
         r.Take(SoundBodyLayout::kSize);
     }
@@ -635,7 +636,9 @@ std::vector<std::string> CheckBuiltinBlock(const uint8_t* data, size_t size) {
     if (r.At() != size) rep.Fail("the records end at byte " + std::to_string(r.At()) + ", not at the block's end");
 
     const char* names[4] = {"cam1", "hText shell", "pictures shell", "shell"};
-    for (size_t i = 0; i < entities.size(); ++i) rep.Expect("entity " + std::to_string(i) + " name", entities[i].name, std::string(names[i]));
+    for (size_t i = 0; i < entities.size(); ++i) {
+        rep.Expect("entity " + std::to_string(i) + " name", entities[i].name, std::string(names[i]));
+    }
     if (entities.size() != 4) return rep.problems;
 
     const Entity& cam = entities[0];
