@@ -8,8 +8,8 @@
 // - The given first keys fly straight at the shell, so the route keeps that line until it passes the
 //   shell's centre, 24 units off it.
 // - Inside the shell: six petal loops, each out of a pass point beside the centre (28 units off it, so
-//   no pass runs into the beams' emitter) to 305 units (the shell opens within 354.4) and back through the
-//   next pass point, bent 40 degrees off its way out towards a side of its own, so the tips point all
+//   no pass runs into the beams' emitter) to 300 units (the shell opens within 354.4) and back through the
+//   next pass point, bent 50 degrees off its way out towards a side of its own, so the tips point all
 //   round and every pass runs through the beams and plates. The last petal turns the route onto its way
 //   out, down and away.
 // - Under cell 6's floor, in cell 15: a circuit clockwise seen from above, 1,500 to 1,700 units out from
@@ -28,11 +28,12 @@
 // second. Keys are spread evenly in time within each visit to a cell, in the numbers each cell must hold,
 // so no key lies near a cell face and no step is long.
 //
-// Views lean towards the shell (a third of the way from the direction of flight inside it, half outside),
-// less right at the pass points, where the shell's direction swings round, and not while flying away from
-// it; they take a quarter of the slope of the flight's climbs and dives, stay within 45 degrees of level,
-// are smoothed over about a second, and the up vector is the world's up made square to the view, so the
-// horizon never rolls.
+// Views turn from the direction of flight towards the shell: by a third of the angle between them inside
+// it (at most 35 degrees), by four fifths outside (at most 75 degrees, so a circuit round it keeps it in
+// sight), less at the pass points, where the shell's direction swings round, and not while flying away
+// from it. They take a quarter of the slope of the flight's climbs and dives and stay within 45 degrees of
+// level; they are smoothed over about a second, and the up vector is the world's up made square to the
+// view, so the horizon never rolls.
 #include "scene_block/CameraRoute.h"
 
 #include <algorithm>
@@ -120,6 +121,11 @@ const std::pair<int, int> kKeysPerCell[] = {{6, 768}, {15, 421}, {3, 163}, {2, 1
 
 // ---- Waypoints ----
 
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "camera route: %s\n", what);
+    std::exit(1);
+}
+
 std::vector<P> Waypoints() {
     std::vector<P> w;
     const P e1 = EyeOf(kKey1);
@@ -137,11 +143,11 @@ std::vector<P> Waypoints() {
     // The petals: each leaves its pass point along u, bends by kBend towards its side and comes back in
     // along the next u (the mirror image of u about the petal's tip), through the next pass point. Every
     // pass point lies kPassOffset from the centre, square to its u, so no pass runs into the emitter itself.
-    const double kBend = 40.0 * kPi / 180;
-    const double kReach = 305.0;
+    const double kBend = 50.0 * kPi / 180;
+    const double kReach = 300.0;
     const double kPassOffset = 28.0;
     const int kPetalPoints = 14;
-    const P sides[] = {{1, 0.3, 0}, {0, 1, 0.2}, {-1, -0.2, 0}, {0.3, -1, 0}, {1, 0.5, 0}};
+    const P sides[] = {{1, -0.3, 0.3}, {-0.3, 0.5, -1}, {0.3, 0.5, 1}, {-1, -0.3, 0.3}, {-1, -0.3, 0.3}};
     const P leave = Normalise({0.45, -0.80, 0.35});
     auto passPoint = [&](P u) {
         const P up{0, 1, 0};
@@ -164,6 +170,7 @@ std::vector<P> Waypoints() {
         const P to = passPoint(next);
         const P v = Normalise(tip - u * Dot(tip, u));
         const double opening = 2 * std::acos(std::clamp(Dot(u, tip), -1.0, 1.0));
+        if (opening < kPi / 3 || opening > 3 * kPi / 4) Fail("a petal would fold onto itself or open too wide");
         for (int k = 1; k < kPetalPoints; ++k) {
             const double t = double(k) / kPetalPoints;
             const double a = opening * t;
@@ -335,32 +342,45 @@ double LengthAtTime(const Curve& curve, const std::vector<double>& times, double
     return curve.LengthAt(i) + (curve.LengthAt(i + 1) - curve.LengthAt(i)) * f;
 }
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "camera route: %s\n", what);
-    std::exit(1);
-}
-
 // ---- Views ----
 
-P LeanTowardsShell(P eye, P direction, double time) {
-    const P level = Normalise({direction.x, direction.y * 0.25, direction.z});
-    const P towards = Normalise(-eye);
-    const double d = Length(eye);
-    const double inside = 0.33 * SmoothStep(40, 120, d);
-    // Flying away from the shell, the view keeps to the way ahead rather than swing round behind.
-    const double lean = (inside + (0.5 - inside) * SmoothStep(kShellOpenDistance, 650, d)) *
-                        SmoothStep(-0.5, 0.3, Dot(level, towards)) * SmoothStep(kKey2.time, 3.5, time);
-    return Normalise(level * (1 - lean) + towards * lean);
+P Cross(P a, P b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// The direction turned by the angle towards another, in the plane of both.
+P TurnTowards(P from, P to, double angle) {
+    const P axis = Cross(from, to);
+    const double sine = Length(axis);
+    if (sine < 1e-9) return from;
+    return Normalise(from * std::cos(angle) + Cross(axis * (1 / sine), from) * std::sin(angle));
 }
 
-// The view within 45 degrees of level, and the world's up made square to it.
-std::pair<P, P> ViewAndUp(P view) {
+// The direction held within 45 degrees of level, its heading kept (straight up or down heads along +z).
+P WithinPitch(P v) {
     const double kMaxPitch = std::sin(45.0 * kPi / 180);
-    if (std::fabs(view.y) > kMaxPitch) {
-        const double flat = std::sqrt(view.x * view.x + view.z * view.z);
-        const double keep = std::sqrt(1 - kMaxPitch * kMaxPitch) / flat;
-        view = {view.x * keep, std::copysign(kMaxPitch, view.y), view.z * keep};
-    }
+    if (std::fabs(v.y) <= kMaxPitch) return v;
+    const double flat = std::sqrt(v.x * v.x + v.z * v.z);
+    const P heading = flat > 1e-9 ? P{v.x / flat, 0, v.z / flat} : P{0, 0, 1};
+    return heading * std::sqrt(1 - kMaxPitch * kMaxPitch) + P{0, std::copysign(kMaxPitch, v.y), 0};
+}
+
+P LeanTowardsShell(P eye, P direction, double time) {
+    const P level = WithinPitch(Normalise({direction.x, direction.y * 0.25, direction.z}));
+    if (Length(eye) < 1) return level;
+    // Where the view can look: the shell's direction within the pitch the view keeps to.
+    const P towards = WithinPitch(Normalise(-eye));
+    const double apart = std::acos(std::clamp(Dot(level, towards), -1.0, 1.0));
+    const double distance = Length(eye);
+    const double outside = SmoothStep(kShellOpenDistance, 650, distance);
+    const double share = (0.35 + 0.45 * outside) * SmoothStep(40, 120, distance);
+    const double most = (35.0 + 40.0 * outside) * kPi / 180;
+    // Flying away from the shell, the view keeps to the way ahead rather than swing round behind.
+    const double away = SmoothStep(110.0 * kPi / 180, 160.0 * kPi / 180, apart);
+    const double turn = std::min(share * apart, most) * (1 - away) * SmoothStep(kKey2.time, 3.5, time);
+    return TurnTowards(level, towards, turn);
+}
+
+// The world's up made square to the view.
+std::pair<P, P> ViewAndUp(P view) {
     const P worldUp{0, 1, 0};
     return {view, Normalise(worldUp - view * Dot(worldUp, view))};
 }
@@ -509,7 +529,7 @@ std::vector<PathKeyRecord> BuildCameraRoute() {
     for (int i = 3; i < kKeyCount - 1; ++i) {
         const P eye = eyes[size_t(i)];
         const int cell = CellAt(eye);
-        const auto [view, up] = ViewAndUp(smooth[size_t(i)]);
+        const auto [view, up] = ViewAndUp(WithinPitch(smooth[size_t(i)]));
         PathKeyRecord k;
         k.time = float(keyTimes[size_t(i)]);
         k.cell = cell;
