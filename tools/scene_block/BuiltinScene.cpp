@@ -3,10 +3,10 @@
 // camera's cube, the key count and the first and last keys are the scene's fixed content; the rest is
 // chosen here, and this is why:
 //
-// - The shell and the picture plates stand together at the centre of cell 6, where the camera starts and
-//   the given first keys point: the viewer flies straight in, and the beams leave the plates' entity right
-//   where the shell opens around the viewer. The shell's cones and coronas have no placement of their own
-//   (the cones centre on the viewer), so the shared centre costs nothing.
+// - The shell and the picture plates stand together at the centre of cell 6, the cell the camera starts
+//   in, on the line the given first keys fly: the viewer flies straight in, and the beams and plates fill
+//   the space in which the shell opens around the viewer. The shell's cones centre on the viewer wherever
+//   its entity stands, so the shared centre costs the shell nothing.
 // - The glyph columns' entity stands 600 units ahead of the first camera, on its line of sight: an effect
 //   is updated only while its sphere is in view, and this one moves itself to the viewer at its first
 //   update, so it has to be seen once.
@@ -16,15 +16,14 @@
 //   materials stay white.
 // - Render states start from the application defaults; every effect surface blends additively (source
 //   alpha, one) with the depth test off, the cone culls counter-clockwise faces and the coronas clockwise
-//   ones, the glyphs and the plates are not culled, and neither are the beam sprites, which face the
-//   viewer from either winding.
+//   ones, and the glyphs, the beam sprites and the plates are not culled.
 // - The effects are marked blended, so they draw after any opaque entity, and each effect record's name is
 //   its entity's name. The own-vertices surfaces copy the six corners of their entity's proxy quad, the
 //   quad each effect builds for itself when it is created, which is also what the entities carry.
 // - The camera path starts where the header puts the camera; its look-at target is the shell.
-// - The route (CameraRoute.cpp): in along the given line, six petal loops through the shell's centre
-//   while it is open (12 s to 86 s), a wide circuit in the cell below, up and round the edge that cells 6,
-//   2, 3 and 7 share, back through cell 6 and out into cell 2 for the given last key.
+// - The route (CameraRoute.cpp): in along the given line, six petal loops that pass close by the shell's
+//   centre while it is open (12 s to 86 s), a wide circuit in the cell below, up and round the edge that
+//   cells 6, 2, 3 and 7 share, back through cell 6 and out into cell 2 for the given last key.
 #include "scene_block/BuiltinScene.h"
 
 #include <cmath>

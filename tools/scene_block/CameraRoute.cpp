@@ -25,8 +25,9 @@
 // Times: the speed eases from the given first step up to a cruise, and each stretch's cruise (to the
 // shell, in it, after it) is chosen so that the route enters the shell's open distance at 12 s, leaves it
 // at 86 s and reaches the last key at 464.626 s; with these waypoints all three come out near 68.9 units a
-// second. Keys are spread evenly in time within each visit to a cell, in the numbers each cell must hold,
-// so no key lies near a cell face and no step is long.
+// second. Each visit to a cell holds its share of the keys that cell must hold, none of them near a face,
+// and the steps between keys change smoothly along the route (from 0.16 s to 0.47 s), since a jump in the
+// steps would jolt the speed of the flight through them.
 //
 // Views turn from the direction of flight towards the shell: by a third of the angle between them inside
 // it (at most 35 degrees), by four fifths outside (at most 75 degrees, so a circuit round it keeps it in
@@ -342,6 +343,51 @@ double LengthAtTime(const Curve& curve, const std::vector<double>& times, double
     return curve.LengthAt(i) + (curve.LengthAt(i + 1) - curve.LengthAt(i)) * f;
 }
 
+// A monotone piecewise cubic through increasing knots (Fritsch and Carlson's slopes), and its inverse.
+class MonotoneCurve {
+public:
+    MonotoneCurve(std::vector<double> x, std::vector<double> y) : x(std::move(x)), y(std::move(y)) {
+        const size_t n = this->x.size();
+        std::vector<double> secant(n - 1);
+        for (size_t k = 0; k + 1 < n; ++k) secant[k] = (this->y[k + 1] - this->y[k]) / (this->x[k + 1] - this->x[k]);
+        slope.resize(n);
+        slope[0] = secant[0];
+        slope[n - 1] = secant[n - 2];
+        for (size_t k = 1; k + 1 < n; ++k) {
+            const double h0 = this->x[k] - this->x[k - 1];
+            const double h1 = this->x[k + 1] - this->x[k];
+            const double w0 = 2 * h1 + h0;
+            const double w1 = h1 + 2 * h0;
+            slope[k] = (w0 + w1) / (w0 / secant[k - 1] + w1 / secant[k]);
+        }
+    }
+
+    double At(double t) const {
+        size_t k = 0;
+        while (k + 2 < x.size() && t > x[k + 1]) ++k;
+        const double h = x[k + 1] - x[k];
+        const double u = (t - x[k]) / h;
+        const double u2 = u * u;
+        const double u3 = u2 * u;
+        return (2 * u3 - 3 * u2 + 1) * y[k] + (u3 - 2 * u2 + u) * h * slope[k] + (-2 * u3 + 3 * u2) * y[k + 1] +
+               (u3 - u2) * h * slope[k + 1];
+    }
+
+    // The t at which the curve reaches the value, by bisection.
+    double Inverse(double value) const {
+        double lo = x.front();
+        double hi = x.back();
+        for (int i = 0; i < 64; ++i) {
+            const double mid = (lo + hi) / 2;
+            (At(mid) < value ? lo : hi) = mid;
+        }
+        return (lo + hi) / 2;
+    }
+
+private:
+    std::vector<double> x, y, slope;
+};
+
 // ---- Views ----
 
 P Cross(P a, P b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -474,26 +520,26 @@ std::vector<PathKeyRecord> BuildCameraRoute() {
         for (size_t k = 0; given < total; ++k, ++given) ++keysInRun[remainders[k].second];
     }
 
-    // Key times: the given first three, then evenly within each visit, the last key on the route's end.
+    // Key times: the given first three, then key i where a smooth count of keys reaches i. The count
+    // passes half a key before each cell's first key at the moment the route enters that cell, so every
+    // visit holds its keys with half a step to spare at both ends, and the steps change smoothly from one
+    // visit to the next (a jump in the steps would jolt the flight's speed).
+    std::vector<double> knotTimes = {kKey2.time};
+    std::vector<double> knotCounts = {2};
+    int counted = 0;
+    for (size_t r = 0; r + 1 < runs; ++r) {
+        counted += keysInRun[r];
+        knotTimes.push_back(runEnds[r]);
+        knotCounts.push_back(counted - 0.5);
+    }
+    knotTimes.push_back(kLastKey.time);
+    knotCounts.push_back(kKeyCount - 1);
+    const MonotoneCurve keyCount(knotTimes, knotCounts);
     std::vector<double> keyTimes = {kKey0.time, kKey1.time, kKey2.time};
-    for (size_t r = 0; r < runs; ++r) {
-        const double begin = r == 0 ? double(kKey2.time) : runEnds[r - 1];
-        const double end = runEnds[r];
-        const int n = r == 0 ? keysInRun[r] - 3 : keysInRun[r];
-        double step;
-        double first;
-        if (r == 0) {
-            step = (end - begin) / (n + 0.5);
-            first = begin + step;
-        } else if (r + 1 == runs) {
-            step = (end - begin) / (n - 0.5);
-            first = begin + step / 2;
-        } else {
-            step = (end - begin) / n;
-            first = begin + step / 2;
-        }
-        if (step > kLargestStep) Fail("a cell's visit is too long for its keys");
-        for (int k = 0; k < n; ++k) keyTimes.push_back(first + step * k);
+    for (int i = 3; i < kKeyCount - 1; ++i) keyTimes.push_back(keyCount.Inverse(i));
+    keyTimes.push_back(kLastKey.time);
+    for (size_t i = 3; i < keyTimes.size(); ++i) {
+        if (keyTimes[i] - keyTimes[i - 1] > kLargestStep) Fail("a cell's visit is too long for its keys");
     }
     if (keyTimes.size() != size_t(kKeyCount)) Fail("the key count came out wrong");
 
