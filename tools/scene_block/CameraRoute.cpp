@@ -346,16 +346,16 @@ double LengthAtTime(const Curve& curve, const std::vector<double>& times, double
 // A monotone piecewise cubic through increasing knots (Fritsch and Carlson's slopes), and its inverse.
 class MonotoneCurve {
 public:
-    MonotoneCurve(std::vector<double> x, std::vector<double> y) : x(std::move(x)), y(std::move(y)) {
-        const size_t n = this->x.size();
+    MonotoneCurve(std::vector<double> knotX, std::vector<double> knotY) : x(std::move(knotX)), y(std::move(knotY)) {
+        const size_t n = x.size();
         std::vector<double> secant(n - 1);
-        for (size_t k = 0; k + 1 < n; ++k) secant[k] = (this->y[k + 1] - this->y[k]) / (this->x[k + 1] - this->x[k]);
+        for (size_t k = 0; k + 1 < n; ++k) secant[k] = (y[k + 1] - y[k]) / (x[k + 1] - x[k]);
         slope.resize(n);
         slope[0] = secant[0];
         slope[n - 1] = secant[n - 2];
         for (size_t k = 1; k + 1 < n; ++k) {
-            const double h0 = this->x[k] - this->x[k - 1];
-            const double h1 = this->x[k + 1] - this->x[k];
+            const double h0 = x[k] - x[k - 1];
+            const double h1 = x[k + 1] - x[k];
             const double w0 = 2 * h1 + h0;
             const double w1 = h1 + 2 * h0;
             slope[k] = (w0 + w1) / (w0 / secant[k - 1] + w1 / secant[k]);
