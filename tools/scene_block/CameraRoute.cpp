@@ -120,12 +120,13 @@ constexpr double kLargestStep = 0.514;  // a little under the 0.5155 s the route
 const int kCellRuns[] = {6, 15, 6, 2, 3, 7, 6, 2, 6, 2};
 const std::pair<int, int> kKeysPerCell[] = {{6, 768}, {15, 421}, {3, 163}, {2, 112}, {7, 66}};
 
-// ---- Waypoints ----
-
+// Stops the generator, and the build with it, when the waypoints cannot give a route that holds its facts.
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "camera route: %s\n", what);
     std::exit(1);
 }
+
+// ---- Waypoints ----
 
 std::vector<P> Waypoints() {
     std::vector<P> w;
