@@ -378,11 +378,11 @@ void CheckHeader(Report& rep, const Header& h) {
     if (!Same3(h.worldPoint, point)) rep.Fail("camera world point differs");
     if (!Same3(h.position, position)) rep.Fail("camera position differs");
     const float rows[3][3] = {{-0.99557f, 0, -0.09404f}, {0, 1, 0}, {0.09404f, 0, -0.99557f}};
+    bool near = true;
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::fabs(h.orientation[r * 4 + c] - rows[r][c]) > 5e-5) rep.Fail("camera orientation differs");
-        }
+        for (int c = 0; c < 3; ++c) near = near && std::fabs(h.orientation[r * 4 + c] - rows[r][c]) <= 5e-5;
     }
+    if (!near) rep.Fail("camera orientation differs");
     rep.Expect("entity count", h.entityCount, 4);
 }
 
