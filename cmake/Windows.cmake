@@ -5,6 +5,13 @@ foreach(dir IN LISTS ORV_PROGRAM_DIRS)
 endforeach()
 orv_program_group()
 
+# The built-in scene block, which the Linux build generated and checked, as a library of the scene floor.
+if(ORVANEL_GENERATED_DIR AND TARGET orv_scene)
+  add_library(orv_builtin_scene STATIC ${ORVANEL_GENERATED_DIR}/builtin_scene.cpp)
+  target_include_directories(orv_builtin_scene PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(orv_scene PUBLIC orv_builtin_scene)
+endif()
+
 get_property(program_targets GLOBAL PROPERTY ORV_PROGRAM_TARGETS)
 foreach(target IN LISTS program_targets)
   target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 DIRECTINPUT_VERSION=0x0800)
