@@ -47,7 +47,9 @@ HRESULT SaverApp::StepFrame() {
     // the frozen argument when the tracker arrives.
     if (!inputDisabled && !preview && input != nullptr) {
         const int frozen = 0;
-        input->Update(mainWindow, frozen);
+        if (input->Update(mainWindow, frozen, interruptOnAnyInput != 0)) {
+            quitRequested = 1;
+        }
     }
     // The constellation tracker's gaze (ConstellationTracker::UpdateGaze) runs here.
     // When controllersActive is set, the curve controllers (ControllerSet::UpdateAll) run here.

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/SaverApp.h"
-
 namespace {
 
 constexpr DWORD kCooperativeLevel = DISCL_EXCLUSIVE | DISCL_FOREGROUND;
@@ -72,7 +70,8 @@ void InputDevices::Reacquire(IDirectInputDevice8A* device) {
     }
 }
 
-void InputDevices::Update(HWND window, int frozen) {
+bool InputDevices::Update(HWND window, int frozen, bool interruptOnAnyInput) {
+    bool stop = false;
     if (mouse) {
         if (FAILED(mouse->GetDeviceState(sizeof(mouseState), &mouseState))) {
             // A failed read leaves the mouse at rest: the last movement must not be applied again.
@@ -86,7 +85,7 @@ void InputDevices::Update(HWND window, int frozen) {
             std::memset(keyState, 0, sizeof(keyState));
             Reacquire(keyboard);
         } else if (keyState[DIK_HOME] & 0x80) {
-            if (theShell) theShell->quitRequested = 1;
+            stop = true;
         }
     }
 
@@ -101,13 +100,14 @@ void InputDevices::Update(HWND window, int frozen) {
     // Only fresh input counts: during a warp the kept states would otherwise end the saver for input that
     // is no longer there.
     const bool input = frozen ? FreshInput() : (anyKey || rotating || translating);
-    if (theApp && theApp->interruptOnAnyInput && input) {
+    if (interruptOnAnyInput && input) {
         if (++interruptRun >= kInterruptPolls) {
-            theShell->quitRequested = 1;
+            stop = true;
         }
     } else {
         interruptRun = 0;
     }
+    return stop;
 }
 
 int InputDevices::HeldKeys(const BYTE* keys) {

@@ -67,7 +67,7 @@ HRESULT SaverShell::RunLoop() {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     }
     theSoundSystem = new SoundSystem();
-    theSoundSystem->Init();
+    theSoundSystem->Init(mainWindow);
     theSoundSystem->StartNotifyThread();
 
     MSG message;

@@ -1,6 +1,5 @@
 #include "sound/SoundSystem.h"
 
-#include "saver/SaverShell.h"
 #include "sound/SoundClip.h"
 #include "sound/SoundDevice.h"
 
@@ -38,9 +37,9 @@ SoundSystem::~SoundSystem() {
     device = nullptr;
 }
 
-int32_t SoundSystem::Init() {
+int32_t SoundSystem::Init(HWND window) {
+    window_ = window;
     device = new SoundDevice();
-    HWND window = theShell != nullptr ? theShell->mainWindow : nullptr;
     // Neither result matters here: without a sound device the click slot stays empty and the saver is silent.
     device->Initialize(window, DSSCL_PRIORITY, 2, 44100, 16);
     const GUID noAlgorithm = {};
@@ -63,10 +62,9 @@ void SoundSystem::StartNotifyThread() {
 
 void SoundSystem::StartThread() {
     if (notifyThread != nullptr) return;
-    HWND window = theShell != nullptr ? theShell->mainWindow : nullptr;
     const HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     threadReady = ready;
-    notifyThread = CreateThread(nullptr, 0, SoundNotifyThread, window, 0, &notifyThreadId);
+    notifyThread = CreateThread(nullptr, 0, SoundNotifyThread, window_, 0, &notifyThreadId);
     if (notifyThread == nullptr) notifyThreadId = 0;
     if (ready != nullptr) {
         if (notifyThread != nullptr) {
