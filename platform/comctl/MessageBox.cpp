@@ -41,14 +41,29 @@ const ButtonSet& ButtonsOf(UINT type) {
     return index < sizeof(kButtonSets) / sizeof(kButtonSets[0]) ? kButtonSets[index] : kButtonSets[MB_OK];
 }
 
-GtkMessageType IconOf(UINT type) {
+struct BoxIcon {
+    GtkMessageType kind;
+    const char* iconName;  // of the icon theme; null: no icon
+};
+
+BoxIcon IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return GTK_MESSAGE_ERROR;
-    case MB_ICONQUESTION: return GTK_MESSAGE_QUESTION;
-    case MB_ICONEXCLAMATION: return GTK_MESSAGE_WARNING;
-    case MB_ICONASTERISK: return GTK_MESSAGE_INFO;
-    default: return GTK_MESSAGE_OTHER;
+    case MB_ICONHAND: return {GTK_MESSAGE_ERROR, "dialog-error"};
+    case MB_ICONQUESTION: return {GTK_MESSAGE_QUESTION, "dialog-question"};
+    case MB_ICONEXCLAMATION: return {GTK_MESSAGE_WARNING, "dialog-warning"};
+    case MB_ICONASTERISK: return {GTK_MESSAGE_INFO, "dialog-information"};
+    default: return {GTK_MESSAGE_OTHER, nullptr};
     }
+}
+
+// GTK 3 message dialogs draw no icon of their own; the icon goes before the text, as Windows shows it.
+void ShowIcon(GtkWidget* box, const char* iconName) {
+    GtkWidget* row = gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
+    if (!iconName || !GTK_IS_BOX(row)) return;
+    GtkWidget* image = gtk_image_new_from_icon_name(iconName, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(image, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(row), image, 0);
 }
 
 using BoxAnswer = std::function<int(HWND, const std::string&, const std::string&, UINT)>;
@@ -71,8 +86,10 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     if (!EnsureGtk()) return 0;
 
     const ButtonSet& set = ButtonsOf(type);
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, IconOf(type), GTK_BUTTONS_NONE, "%s",
+    const BoxIcon icon = IconOf(type);
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, icon.kind, GTK_BUTTONS_NONE, "%s",
                                             AnsiToUtf8(body).c_str());
+    ShowIcon(box, icon.iconName);
     gtk_window_set_title(GTK_WINDOW(box), AnsiToUtf8(title).c_str());
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     gtk_window_set_deletable(GTK_WINDOW(box), set.escape != 0);
