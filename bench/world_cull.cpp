@@ -22,6 +22,13 @@ struct Fixture {
     float nearPlane = 3.0f, farPlane = 5000.0f;
     UINT width = 1024, height = 768;
     World* worldPointer = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    unsigned deviceSlot = 0;
+    D3DXMATRIX viewMatrix;
+    D3DXVECTOR3 cameraAxes[4] = {};
+    RenderStateManager* renderStates = nullptr;
+    Entity* cameraEntity = nullptr;
+    int quitRequested = 0;
     SceneEntityList effects, collidable, dynamic, cameraRelative;
     SceneContext context;
     std::unique_ptr<World> world;
@@ -30,17 +37,29 @@ struct Fixture {
     // The static entities go round-robin, the dynamic ones at random, into the cells of cellOrder.
     Fixture(int staticCount, int dynamicCount, const std::vector<int>& cellOrder) {
         D3DXMatrixIdentity(&cameraMatrix);
-        context.cameraPosition = &cameraPosition;
-        context.cameraMatrix = &cameraMatrix;
-        context.orthographic = &orthographic;
-        context.zoom = &zoom;
-        context.aspect = &aspect;
-        context.fieldOfViewInUse = &fieldOfView;
-        context.nearPlane = &nearPlane;
-        context.farPlane = &farPlane;
-        context.backBufferWidth = &width;
-        context.backBufferHeight = &height;
-        context.world = &worldPointer;
+        D3DXMatrixIdentity(&viewMatrix);
+        context.Wire({.cameraPosition = &cameraPosition,
+                      .cameraMatrix = &cameraMatrix,
+                      .orthographic = &orthographic,
+                      .zoom = &zoom,
+                      .aspect = &aspect,
+                      .fieldOfViewInUse = &fieldOfView,
+                      .nearPlane = &nearPlane,
+                      .farPlane = &farPlane,
+                      .backBufferWidth = &width,
+                      .backBufferHeight = &height,
+                      .world = &worldPointer,
+                      .device = &device,
+                      .deviceSlot = &deviceSlot,
+                      .viewMatrix = &viewMatrix,
+                      .cameraAxes = cameraAxes,
+                      .renderStates = &renderStates,
+                      .cameraEntity = &cameraEntity,
+                      .quitRequested = &quitRequested,
+                      .warpActive = nullptr,
+                      .warpRamp = nullptr},
+                     {});
+        // The lists a scene would point the context at.
         context.effects = &effects;
         context.collidable = &collidable;
         context.dynamic = &dynamic;

@@ -43,7 +43,7 @@ void ForEachEntity(const CursorList& list, Visit&& visit) {
 
 }  // namespace
 
-IDirect3DTexture9* SaverAppServices::ResourceTexture(int slot) {
+IDirect3DTexture9* SaverAppTextures::ResourceTexture(int slot) {
     if (app_.builtinTextures == nullptr || slot < 0 || slot >= kBuiltinTextureCount) {
         return nullptr;
     }
@@ -51,7 +51,7 @@ IDirect3DTexture9* SaverAppServices::ResourceTexture(int slot) {
     return holder != nullptr ? holder->texture : nullptr;
 }
 
-SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
+SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
     theApp = this;
     std::srand(0);
     lstrcpynA(registryKeyPath, "Software\\QEL\\ORVANEL", sizeof(registryKeyPath));
@@ -73,26 +73,28 @@ SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
     // The pick result and the scene reader are made here when their subsystems arrive.
     ResetView();
 
-    sceneContext.cameraPosition = &cameraPosition;
-    sceneContext.cameraMatrix = &cameraMatrix;
-    sceneContext.orthographic = &orthographic;
-    sceneContext.zoom = &zoom;
-    sceneContext.aspect = &aspect;
-    sceneContext.fieldOfViewInUse = &fieldOfViewInUse;
-    sceneContext.nearPlane = &nearPlane;
-    sceneContext.farPlane = &farPlane;
-    sceneContext.backBufferWidth = &backBufferDesc.Width;
-    sceneContext.backBufferHeight = &backBufferDesc.Height;
-    sceneContext.world = &world;
-    sceneContext.device = &device;
-    sceneContext.deviceSlot = &currentUnit;
-    sceneContext.viewMatrix = &viewMatrix;
-    sceneContext.cameraAxes = cameraAxes;
-    sceneContext.renderStates = &renderStates;
-    sceneContext.cameraEntity = &cameraEntity;
-    sceneContext.quitRequested = &quitRequested;
-    // The warp fields follow the constellation tracker; the scene sets its own lists.
-    sceneContext.services = &sceneServices;
+    // The constellation warp stays unwired until the program has a constellation tracker.
+    sceneContext.Wire({.cameraPosition = &cameraPosition,
+                       .cameraMatrix = &cameraMatrix,
+                       .orthographic = &orthographic,
+                       .zoom = &zoom,
+                       .aspect = &aspect,
+                       .fieldOfViewInUse = &fieldOfViewInUse,
+                       .nearPlane = &nearPlane,
+                       .farPlane = &farPlane,
+                       .backBufferWidth = &backBufferDesc.Width,
+                       .backBufferHeight = &backBufferDesc.Height,
+                       .world = &world,
+                       .device = &device,
+                       .deviceSlot = &currentUnit,
+                       .viewMatrix = &viewMatrix,
+                       .cameraAxes = cameraAxes,
+                       .renderStates = &renderStates,
+                       .cameraEntity = &cameraEntity,
+                       .quitRequested = &quitRequested,
+                       .warpActive = nullptr,
+                       .warpRamp = nullptr},
+                      {.textures = &sceneTextures});
 
     OnScreenSelected(0);
 }

@@ -51,12 +51,14 @@ struct PresetView {
     float values[2];
 };
 
-// What the entities and the world ask of the application besides its fields.
-class SaverAppServices final : public SceneServices {
+// The scene's texture hooks over the application's resource textures.
+class SaverAppTextures final : public TextureHooks {
 public:
-    explicit SaverAppServices(SaverApp& app) : app_(app) {}
+    explicit SaverAppTextures(SaverApp& app) : app_(app) {}
     // The current screen device's texture of the slot.
     IDirect3DTexture9* ResourceTexture(int slot) override;
+    // None: the markers are flat-coloured.
+    IDirect3DTexture9* MarkerTexture() override { return nullptr; }
 
 private:
     SaverApp& app_;
@@ -184,7 +186,7 @@ public:
     D3DMATERIAL9 material = {};
     // What the scene code reads of this object; wired once by the constructor.
     SceneContext sceneContext;
-    SaverAppServices sceneServices;
+    SaverAppTextures sceneTextures;
 
     // ---- Device objects of the selected screen device ----
     TextureFont* font = nullptr;

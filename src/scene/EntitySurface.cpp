@@ -20,15 +20,15 @@ void GeometryBuffers::Release() {
     indexBuffer = nullptr;
 }
 
-EntitySurface::EntitySurface(int slot, SceneServices* services) : textureSlot(slot) {
-    textured = services && slot >= 0 && slot < kResourceTextureSlots ? 1 : 0;
+EntitySurface::EntitySurface(int slot, TextureHooks* textures) : textureSlot(slot) {
+    textured = textures && slot >= 0 && slot < kResourceTextureSlots ? 1 : 0;
     AllocateStates();
     RgbToHsl(&hsl, material->Ambient);
     appliedHsl = hsl;
 }
 
-IDirect3DTexture9* EntitySurface::Texture(SceneServices* services) const {
-    return textured && services ? services->ResourceTexture(textureSlot) : nullptr;
+IDirect3DTexture9* EntitySurface::Texture(TextureHooks* textures) const {
+    return textured && textures ? textures->ResourceTexture(textureSlot) : nullptr;
 }
 
 void EntitySurface::AllocateStates() {

@@ -89,7 +89,7 @@ void Scene::ReleaseMarkerBuffer(int slot) {
 
 void Scene::DeleteAllEntities() {
     // Nothing may keep the camera entity once it is gone.
-    if (context_ && context_->cameraEntity) *context_->cameraEntity = nullptr;
+    if (context_) context_->SetCameraEntity(nullptr);
     // Always deleting at the head: the node is out of the list before the destructor runs, and the next
     // entity is then the head, so none is skipped.
     all.cursor = all.previous = all.head;
@@ -106,23 +106,23 @@ void Scene::Clear(int flag) {
     imported.Clear();
     dynamic.Clear();
     cameraRelative.Clear();
-    SceneServices* services = context_ ? context_->services : nullptr;
-    if (services) services->ClearControllers();
+    const SceneHooks hooks = context_ ? context_->Hooks() : SceneHooks{};
+    if (hooks.controllers) hooks.controllers->ClearControllers();
     DeleteAllEntities();
 
-    if (flag && services) {
-        services->ImportMesh("cam_vb.x");
+    if (flag && hooks.meshImport) {
+        hooks.meshImport->ImportMesh("cam_vb.x");
         entityCount = all.count;
-        if (all.count > 0 && all.head && all.head->item && context_ && context_->cameraEntity) {
+        if (all.count > 0 && all.head && all.head->item) {
             Entity* camera = static_cast<Entity*>(all.head->item);
-            *context_->cameraEntity = camera;
+            context_->SetCameraEntity(camera);
             camera->hidden = 1;
-            if (context_->cameraMatrix) camera->placement = *context_->cameraMatrix;
-            if (context_->cameraPosition) camera->SetPosition(-*context_->cameraPosition);
+            camera->placement = context_->CameraMatrix();
+            camera->SetPosition(-context_->CameraPosition());
         }
     }
 
-    if (services) services->ClearParticleSets();
+    if (hooks.controllers) hooks.controllers->ClearParticleSets();
     lastImported = nullptr;
     markerMode = 0;
 }
@@ -136,14 +136,13 @@ bool Scene::InRange(const Entity* entity) const {
     const CellOctree* octree = world->octrees[entity->cell];
     D3DXVECTOR3 centre = octree ? octree->cellCentre : world->CellCentre(entity->cell);
     D3DXVECTOR3 point = centre + entity->Position() * World::kLocalToCell;
-    float farPlane = context_->farPlane ? *context_->farPlane : 0.0f;
-    float radius = (farPlane * 1.5f + entity->sphereRadius) * World::kLocalToCell;
+    float radius = (context_->FarPlane() * 1.5f + entity->sphereRadius) * World::kLocalToCell;
     return world->NearCamera(point, radius) != 0;
 }
 
 void Scene::UpdateEffects() {
-    SceneServices* services = context_ ? context_->services : nullptr;
-    if (!services) return;
+    EffectHooks* hooks = context_ ? context_->Hooks().effects : nullptr;
+    if (!hooks) return;
     World* world = context_->CurrentWorld();
     // Camera-relative entities are placed relative to the viewer, so they are tested in the frustum at the
     // eye, whatever cell they were filed in.
@@ -153,8 +152,8 @@ void Scene::UpdateEffects() {
         if (entity->hidden) return;
         EffectInstance* instance = entity->EffectPayload();
         if (!instance) return;
-        services->ClearEffectFlags(*instance);
-        if (!services->EffectHasUpdate(*instance) || !services->EffectCreated(*instance)) return;
+        hooks->ClearEffectFlags(*instance);
+        if (!hooks->EffectHasUpdate(*instance) || !hooks->EffectCreated(*instance)) return;
 
         const Frustum* frustum = nullptr;
         if (entity->placementKind == EntityPlacement::CameraRelative) {
@@ -166,9 +165,8 @@ void Scene::UpdateEffects() {
             frustum = &world->FrustumOfSlot(slot);
         }
         float distance = 0.0f;
-        if (frustum->TestSphere(entity->Position(), services->EffectRadius(*instance), &distance) !=
-            Frustum::kOutside) {
-            services->UpdateEffect(*entity);
+        if (frustum->TestSphere(entity->Position(), hooks->EffectRadius(*instance), &distance) != Frustum::kOutside) {
+            hooks->UpdateEffect(*entity);
         }
     });
 }
@@ -184,9 +182,7 @@ void Scene::DrawQueue(int index, bool ascending) {
     for (int i = 0; i < count; ++i) {
         const QueueEntry entry = queue[i];
         currentSlot = entry.slot;
-        if (FAILED(renderer.Draw(entry.entity, 0, entry.slot, markerAlpha)) && context_->quitRequested) {
-            *context_->quitRequested = 1;
-        }
+        if (FAILED(renderer.Draw(entry.entity, 0, entry.slot, markerAlpha))) context_->RequestStop();
         // Queue 0 ends up holding every entry of the frame in drawing order.
         if (index != 0) world->queues[0].Gather(entry);
     }
@@ -223,6 +219,6 @@ HRESULT Scene::Render() {
     if (queued) DrawQueue(3, false);
     DrawImported(true, true);
 
-    device->SetTransform(D3DTS_VIEW, context_->viewMatrix ? context_->viewMatrix : &identity);
+    device->SetTransform(D3DTS_VIEW, &context_->ViewMatrix());
     return S_OK;
 }

@@ -51,7 +51,7 @@ World::~World() {
 }
 
 D3DXVECTOR3& World::CameraPosition() const {
-    return context_ && context_->cameraPosition ? *context_->cameraPosition : ownCameraPosition_;
+    return context_ ? context_->CameraPosition() : ownCameraPosition_;
 }
 
 D3DXVECTOR3 World::CameraLocal() const { return -CameraPosition(); }

@@ -48,7 +48,7 @@ void World::Cull() {
 
 bool World::CellNearCamera(const D3DXVECTOR3& centre, float radius) const {
     D3DXVECTOR3 p = cameraPoint;
-    int mode = context_ && context_->orthographic ? *context_->orthographic : 0;
+    int mode = context_ ? context_->Orthographic() : 0;
     if (mode == 1) p.y = currentCellCentre.y;
     else if (mode == 2) p.x = currentCellCentre.x;
     else if (mode == 3) p.z = currentCellCentre.z;
@@ -58,7 +58,7 @@ bool World::CellNearCamera(const D3DXVECTOR3& centre, float radius) const {
 bool World::CellNearImage(const D3DXVECTOR3& centre, float radius, int image) const {
     D3DXVECTOR3 p = images[image].cameraRelative;
     const D3DXVECTOR3& offset = images[image].offset;
-    int mode = context_ && context_->orthographic ? *context_->orthographic : 0;
+    int mode = context_ ? context_->Orthographic() : 0;
     if (mode == 1) p.y = currentCellCentre.y - offset.y;
     else if (mode == 2) p.x = currentCellCentre.x - offset.x;
     else if (mode == 3) p.z = currentCellCentre.z - offset.z;
@@ -136,8 +136,8 @@ void World::CullNode(const OctreeNode* node, int slot) {
 float World::CullRadius(const Entity* entity) const {
     if (entity->kind == EntityKind::Effect) {
         EffectInstance* instance = entity->EffectPayload();
-        SceneServices* services = context_ ? context_->services : nullptr;
-        if (instance && services) return services->EffectRadius(*instance);
+        EffectHooks* effects = context_ ? context_->Hooks().effects : nullptr;
+        if (instance && effects) return effects->EffectRadius(*instance);
     }
     return entity->sphereRadius;
 }
