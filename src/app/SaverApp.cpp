@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/Ownership.h"
 #include "base/TextureFont.h"
 #include "input/InputDevices.h"
 #include "scene/Entity.h"
@@ -22,24 +23,6 @@ namespace {
 constexpr UINT WindowTitleString = 1;
 // The scene drawing (counted from 0 over every screen device) that loads the built-in scene.
 constexpr int SceneLoadDrawing = 5;
-
-template <class T>
-void DeleteAndNull(T*& object) {
-    delete object;
-    object = nullptr;
-}
-
-// Walks a scene list from its head without moving its cursor; bounded by the count, as an empty list keeps a
-// node.
-template <class Visit>
-void ForEachEntity(const CursorList& list, Visit&& visit) {
-    const CursorListNode* node = list.head;
-    for (int i = 0; i < list.count && node != nullptr; ++i, node = node->next) {
-        if (node->item != nullptr) {
-            visit(static_cast<Entity*>(node->item));
-        }
-    }
-}
 
 }  // namespace
 
@@ -319,7 +302,7 @@ void SaverApp::AnimateEntities() {
     if (scene == nullptr) {
         return;
     }
-    ForEachEntity(scene->effects, [](Entity* entity) {
+    ForEachItem<Entity>(scene->effects, [](Entity* entity) {
         if (entity->hidden || entity->EffectPayload() == nullptr) {
             return;
         }

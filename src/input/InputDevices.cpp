@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/Ownership.h"
+
 namespace {
 
 constexpr DWORD kCooperativeLevel = DISCL_EXCLUSIVE | DISCL_FOREGROUND;
@@ -48,18 +50,11 @@ HRESULT InputDevices::CreateDevices(HWND window) {
 
 HRESULT InputDevices::ReleaseDevices() {
     for (IDirectInputDevice8A** device : {&keyboard, &mouse}) {
-        if (*device) {
-            (*device)->Unacquire();
-            (*device)->Release();
-            *device = nullptr;
-        }
+        if (*device) (*device)->Unacquire();
+        SafeRelease(*device);
     }
-    for (IDirectInput8A** input : {&keyboardInput, &mouseInput}) {
-        if (*input) {
-            (*input)->Release();
-            *input = nullptr;
-        }
-    }
+    SafeRelease(keyboardInput);
+    SafeRelease(mouseInput);
     return DI_OK;
 }
 

@@ -161,6 +161,8 @@ public:
 
 private:
     void ReleaseUnitDevice(ScreenDevice& screen);
+    // Deletes the adapter records and releases Direct3D.
+    void ReleaseAdapters();
     // Frees "PASSWORD.CPL" when it is loaded and forgets its export.
     void FreePasswordLibrary();
     void StoreSteppedDownMode(const ScreenDevice& screen, const DisplayModeEntry& entry);

@@ -2,6 +2,7 @@
 // whenever no message waits, the lost-device protocol, stop requests with the Windows 9x password check,
 // and the way out that releases every screen device.
 #include "base/AppTimer.h"
+#include "base/Ownership.h"
 #include "saver/SaverShell.h"
 #include "sound/SoundSystem.h"
 
@@ -151,10 +152,7 @@ void SaverShell::ReleaseUnitDevice(ScreenDevice& screen) {
         OnDeviceDestroyed();
         screen.objectsCreated = 0;
     }
-    if (screen.device != nullptr) {
-        screen.device->Release();
-        screen.device = nullptr;
-    }
+    SafeRelease(screen.device);
     device = nullptr;
 }
 
@@ -242,13 +240,9 @@ void SaverShell::ReleaseScreens() {
         SelectUnit(s);
         ReleaseUnitDevice(screens[s]);
     }
-    delete theSoundSystem;
-    theSoundSystem = nullptr;
+    DeleteAndNull(theSoundSystem);
     screenCount = 0;
-    if (direct3d != nullptr) {
-        direct3d->Release();
-        direct3d = nullptr;
-    }
+    SafeRelease(direct3d);
 }
 
 void SaverShell::RunPasswordChange() {

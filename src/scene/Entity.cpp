@@ -1,6 +1,7 @@
 #include "scene/Entity.h"
 
 #include "base/CursorList.h"
+#include "base/Ownership.h"
 #include "scene/EntitySurface.h"
 #include "scene/World.h"
 
@@ -92,10 +93,7 @@ Entity::~Entity() {
 
     for (GeometryBuffers& set : buffers) set.Release();
     int count = surfaceCount < kMaxSurfaces ? surfaceCount : kMaxSurfaces;
-    for (int i = 0; i < count && surfaces[i]; ++i) {
-        delete surfaces[i];
-        surfaces[i] = nullptr;
-    }
+    for (int i = 0; i < count && surfaces[i]; ++i) DeleteAndNull(surfaces[i]);
     delete[] vertices;
     vertices = nullptr;
     delete[] indices;

@@ -4,6 +4,7 @@
 
 #include "base/ColorFunctions.h"
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "base/RenderStateManager.h"
 #include "scene/Entity.h"
 #include "scene/SceneContext.h"
@@ -14,10 +15,8 @@ EntitySurface::EntitySurface() {
 }
 
 void GeometryBuffers::Release() {
-    if (vertexBuffer) vertexBuffer->Release();
-    if (indexBuffer) indexBuffer->Release();
-    vertexBuffer = nullptr;
-    indexBuffer = nullptr;
+    SafeRelease(vertexBuffer);
+    SafeRelease(indexBuffer);
 }
 
 EntitySurface::EntitySurface(int slot, TextureHooks* textures) : textureSlot(slot) {
@@ -39,8 +38,8 @@ void EntitySurface::AllocateStates() {
 }
 
 EntitySurface::~EntitySurface() {
-    delete renderStates;
-    delete material;
+    DeleteAndNull(renderStates);
+    DeleteAndNull(material);
     delete[] ownVertexRecords;
     delete[] indexPairs;
     for (GeometryBuffers& buffers : ownBuffers) buffers.Release();

@@ -1,20 +1,11 @@
 #include "scene/Scene.h"
 
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
 
 namespace {
-
-// Visits the items of a list from its head without touching its cursor; bounded by the count, as an empty
-// list keeps one node.
-template <class Visit>
-void ForEachEntity(const CursorList& list, Visit&& visit) {
-    const CursorListNode* node = list.head;
-    for (int i = 0; i < list.count && node; ++i, node = node->next) {
-        if (node->item) visit(static_cast<Entity*>(node->item));
-    }
-}
 
 // Clears a context slot that still points at the list.
 void Unpoint(SceneEntityList*& slot, SceneEntityList* list) {
@@ -42,8 +33,7 @@ Scene::~Scene() {
     dynamic.Clear();
     cameraRelative.Clear();
     DeleteAllEntities();
-    delete markerMaterial;
-    markerMaterial = nullptr;
+    DeleteAndNull(markerMaterial);
     if (context_) {
         Unpoint(context_->effects, &effects);
         Unpoint(context_->collidable, &collidable);
@@ -64,7 +54,7 @@ HRESULT Scene::RestoreDeviceObjects() {
     ReleaseMarkerBuffer(slot);
     if (!device) return E_FAIL;
     renderer.AttachCurrentDevice();
-    ForEachEntity(all, [&](Entity* entity) { renderer.RestoreBuffers(entity); });
+    ForEachItem<Entity>(all, [&](Entity* entity) { renderer.RestoreBuffers(entity); });
     IDirect3DVertexBuffer9*& buffer = markerBuffers[slot];
     HRESULT hr = device->CreateVertexBuffer(kMarkerBufferBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
                                             D3DPOOL_DEFAULT, &buffer, nullptr);
@@ -74,18 +64,13 @@ HRESULT Scene::RestoreDeviceObjects() {
 
 void Scene::InvalidateDeviceObjects() {
     ReleaseMarkerBuffer(renderer.DeviceSlot());
-    ForEachEntity(all, [&](Entity* entity) { renderer.ReleaseBuffers(entity); });
+    ForEachItem<Entity>(all, [&](Entity* entity) { renderer.ReleaseBuffers(entity); });
     renderer.DetachCurrentDevice();
 }
 
 IDirect3DVertexBuffer9* Scene::MarkerBuffer() const { return markerBuffers[renderer.DeviceSlot()]; }
 
-void Scene::ReleaseMarkerBuffer(int slot) {
-    if (markerBuffers[slot]) {
-        markerBuffers[slot]->Release();
-        markerBuffers[slot] = nullptr;
-    }
-}
+void Scene::ReleaseMarkerBuffer(int slot) { SafeRelease(markerBuffers[slot]); }
 
 void Scene::DeleteAllEntities() {
     // Nothing may keep the camera entity once it is gone.
@@ -148,7 +133,7 @@ void Scene::UpdateEffects() {
     // eye, whatever cell they were filed in.
     viewerFrustum_.Build(D3DXVECTOR3(0.0f, 0.0f, 0.0f), context_->View());
 
-    ForEachEntity(effects, [&](Entity* entity) {
+    ForEachItem<Entity>(effects, [&](Entity* entity) {
         if (entity->hidden) return;
         EffectInstance* instance = entity->EffectPayload();
         if (!instance) return;
@@ -190,7 +175,7 @@ void Scene::DrawQueue(int index, bool ascending) {
 
 void Scene::DrawImported(bool blended, bool late) {
     World* world = context_->CurrentWorld();
-    ForEachEntity(imported, [&](Entity* entity) {
+    ForEachItem<Entity>(imported, [&](Entity* entity) {
         if ((entity->blended != 0) != blended || (entity->latePass != 0) != late) return;
         int slot = world ? world->SlotOfEntity(entity) : 0;
         currentSlot = slot;

@@ -1,5 +1,6 @@
 #include "sound/SoundSystem.h"
 
+#include "base/Ownership.h"
 #include "sound/SoundClip.h"
 #include "sound/SoundDevice.h"
 
@@ -23,18 +24,11 @@ SoundSystem::SoundSystem()
 
 SoundSystem::~SoundSystem() {
     StopNotifyThread();
-    for (SoundClip*& clip : clips) {
-        delete clip;
-        clip = nullptr;
-    }
+    for (SoundClip*& clip : clips) DeleteAndNull(clip);
     const int32_t count = streamCount.load();
-    for (int32_t i = 0; i < count && i < kMaxStreams; ++i) {
-        delete streams[i];
-        streams[i] = nullptr;
-    }
+    for (int32_t i = 0; i < count && i < kMaxStreams; ++i) DeleteAndNull(streams[i]);
     streamCount = 0;
-    delete device;
-    device = nullptr;
+    DeleteAndNull(device);
 }
 
 int32_t SoundSystem::Init(HWND window) {

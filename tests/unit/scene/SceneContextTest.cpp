@@ -33,27 +33,10 @@ TEST(SceneContext, TheWarpMayStayUnwiredAndReadsAsNone) {
     EXPECT_EQ(t.context.ActiveWarpRamp(), 0.0f);
 
     SceneContext noWarp;
-    noWarp.Wire({.cameraPosition = &t.cameraPosition,
-                 .cameraMatrix = &t.cameraMatrix,
-                 .orthographic = &t.orthographic,
-                 .zoom = &t.zoom,
-                 .aspect = &t.aspect,
-                 .fieldOfViewInUse = &t.fieldOfViewInUse,
-                 .nearPlane = &t.nearPlane,
-                 .farPlane = &t.farPlane,
-                 .backBufferWidth = &t.backBufferWidth,
-                 .backBufferHeight = &t.backBufferHeight,
-                 .world = &t.world,
-                 .device = &t.currentDevice,
-                 .deviceSlot = &t.deviceSlot,
-                 .viewMatrix = &t.viewMatrix,
-                 .cameraAxes = t.cameraAxes,
-                 .renderStates = &t.renderStates,
-                 .cameraEntity = &t.cameraEntity,
-                 .quitRequested = &t.quitRequested,
-                 .warpActive = nullptr,
-                 .warpRamp = nullptr},
-                {});
+    SceneSources sources = t.Sources();
+    sources.warpActive = nullptr;
+    sources.warpRamp = nullptr;
+    noWarp.Wire(sources, {});
     EXPECT_EQ(noWarp.ActiveWarpRamp(), 0.0f);
     noWarp.RequestStop();
     EXPECT_EQ(t.quitRequested, 1);

@@ -89,28 +89,30 @@ struct SceneTestContext {
     SceneTestContext& operator=(const SceneTestContext&) = delete;
 
     // Wires the context to this object's fields and the given hooks, as the application wires its own.
-    void SetHooks(const SceneHooks& hooks) {
-        context.Wire({.cameraPosition = &cameraPosition,
-                      .cameraMatrix = &cameraMatrix,
-                      .orthographic = &orthographic,
-                      .zoom = &zoom,
-                      .aspect = &aspect,
-                      .fieldOfViewInUse = &fieldOfViewInUse,
-                      .nearPlane = &nearPlane,
-                      .farPlane = &farPlane,
-                      .backBufferWidth = &backBufferWidth,
-                      .backBufferHeight = &backBufferHeight,
-                      .world = &world,
-                      .device = &currentDevice,
-                      .deviceSlot = &deviceSlot,
-                      .viewMatrix = &viewMatrix,
-                      .cameraAxes = cameraAxes,
-                      .renderStates = &renderStates,
-                      .cameraEntity = &cameraEntity,
-                      .quitRequested = &quitRequested,
-                      .warpActive = &warpActive,
-                      .warpRamp = &warpRamp},
-                     hooks);
+    void SetHooks(const SceneHooks& hooks) { context.Wire(Sources(), hooks); }
+
+    // This object's fields as a context's sources.
+    SceneSources Sources() {
+        return {.cameraPosition = &cameraPosition,
+                .cameraMatrix = &cameraMatrix,
+                .orthographic = &orthographic,
+                .zoom = &zoom,
+                .aspect = &aspect,
+                .fieldOfViewInUse = &fieldOfViewInUse,
+                .nearPlane = &nearPlane,
+                .farPlane = &farPlane,
+                .backBufferWidth = &backBufferWidth,
+                .backBufferHeight = &backBufferHeight,
+                .world = &world,
+                .device = &currentDevice,
+                .deviceSlot = &deviceSlot,
+                .viewMatrix = &viewMatrix,
+                .cameraAxes = cameraAxes,
+                .renderStates = &renderStates,
+                .cameraEntity = &cameraEntity,
+                .quitRequested = &quitRequested,
+                .warpActive = &warpActive,
+                .warpRamp = &warpRamp};
     }
 
     // Builds the world the context points at, as the application does at every scene load.
