@@ -32,7 +32,7 @@ class RenderTargets;
 class Scene;
 class TextureFont;
 class World;
-// Objects of subsystems that fill their places in the hooks when they arrive.
+// Objects of subsystems the program does not have yet: their pointers stay null.
 class Autopilot;
 class ControllerSet;
 class EffectManager;
@@ -89,7 +89,6 @@ public:
     void ResetView();
     HRESULT TextureFromResource(int resourceId, IDirect3DTexture9** texture);
     void LoadBuiltinTextures();
-    void AnimateEntities();
     HRESULT DrawScene();
     void RebuildWorld();
     HRESULT RecordStateBlocks();
@@ -132,7 +131,6 @@ public:
     ControllerSet* controllerSet = nullptr;
     int controllersActive = 1;
     float controllerRadius = 0.8f;
-    // The constellation tracker, held by value, takes its place here.
     InputDevices* input = nullptr;  // null in the preview and while the device objects are lost
 
     // ---- Overlay ----
@@ -179,8 +177,7 @@ public:
     int markersOff = 1;  // shell effects skip their marker drawing
     RenderStateManager* renderStates = nullptr;
     FogStates* fog = nullptr;
-    // Embedded parts, built in this order: the screen quad, then (as their subsystems arrive) the spare
-    // buffer, the collision system and the particle-set table, the math helper, the constellation tracker.
+    // Embedded parts.
     ScreenQuad screenQuad;
     MathHelper mathHelper;
     D3DMATERIAL9 material = {};
