@@ -62,8 +62,7 @@ HRESULT SoundDevice::CreateClip(SoundClip** clip, LPCSTR resourceName, DWORD cre
     }
     // Every failure below gives back what was taken: the buffers made so far, the table and the reader.
     auto fail = [&](HRESULT code) {
-        for (DWORD i = 0; i < bufferCount; ++i)
-            if (buffers[i] != nullptr) buffers[i]->Release();
+        for (DWORD i = 0; i < bufferCount; ++i) SafeRelease(buffers[i]);
         delete[] buffers;
         delete reader;
         return code;
