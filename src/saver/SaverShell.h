@@ -98,7 +98,7 @@ public:
                                    D3DFORMAT* depthFormat);
     HRESULT SelectUnit(unsigned unit);
 
-    // Display settings per monitor and their dialogs (DisplaySettings.cpp).
+    // Display settings per monitor and their dialogs (SaverShellDisplaySettings.cpp).
     void LoadScreenSettings(HKEY key);
     void SaveScreenSettings(HKEY key);
     void ShowDisplaySettings(HWND owner);
