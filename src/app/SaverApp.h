@@ -8,7 +8,7 @@
 // selecting a unit points `font`, `stateBlocks`, `builtinTextures` and `renderTargets` at its set.
 //
 // Other files add member functions: the frame step and camera transforms (SaverAppFlight.cpp), the overlay
-// and screenshots (Overlay.cpp, Screenshot.cpp), the settings (Settings.cpp). Their fields are declared below
+// and screenshots (Overlay.cpp), the settings (Settings.cpp). Their fields are declared below
 // in their groups.
 #pragma once
 #include <windows.h>
