@@ -7,47 +7,25 @@
 #include <random>
 #include <vector>
 
-#include "base/CursorList.h"
 #include "scene/Entity.h"
-#include "scene/SceneContext.h"
 #include "scene/World.h"
+#include "unit/scene/SceneTestContext.h"
 
 namespace {
 
+// The scene context of the scene tests (their fields stand in for the application's), with a 1024 x 768 view.
 struct Fixture {
-    D3DXVECTOR3 cameraPosition = D3DXVECTOR3(0, 0, 0);
-    D3DXMATRIX cameraMatrix;
-    int orthographic = 0;
-    float zoom = 11.55f, aspect = 4.0f / 3.0f, fieldOfView = 3.14159265f / 3.0f;
-    float nearPlane = 3.0f, farPlane = 5000.0f;
-    UINT width = 1024, height = 768;
-    World* worldPointer = nullptr;
-    SceneEntityList effects, collidable, dynamic, cameraRelative;
-    SceneContext context;
-    std::unique_ptr<World> world;
+    SceneTestContext t;
+    World* world = nullptr;
     std::vector<std::unique_ptr<Entity>> entities;
 
     // The static entities go round-robin, the dynamic ones at random, into the cells of cellOrder.
     Fixture(int staticCount, int dynamicCount, const std::vector<int>& cellOrder) {
-        D3DXMatrixIdentity(&cameraMatrix);
-        context.cameraPosition = &cameraPosition;
-        context.cameraMatrix = &cameraMatrix;
-        context.orthographic = &orthographic;
-        context.zoom = &zoom;
-        context.aspect = &aspect;
-        context.fieldOfViewInUse = &fieldOfView;
-        context.nearPlane = &nearPlane;
-        context.farPlane = &farPlane;
-        context.backBufferWidth = &width;
-        context.backBufferHeight = &height;
-        context.world = &worldPointer;
-        context.effects = &effects;
-        context.collidable = &collidable;
-        context.dynamic = &dynamic;
-        context.cameraRelative = &cameraRelative;
-        world = std::make_unique<World>(&context);
-        worldPointer = world.get();
-        world->MoveCamera(D3DXVECTOR3(0, 0, 0));
+        t.aspect = 4.0f / 3.0f;
+        t.backBufferWidth = 1024;
+        t.backBufferHeight = 768;
+        world = &t.MakeWorld();
+        SceneContext& context = t.context;
 
         std::mt19937 random(1234u);
         std::uniform_real_distribution<float> inside(-2500.0f, 2500.0f);
@@ -81,14 +59,15 @@ std::vector<int> AllCells() {
 // culls, and the render passes' sorts run.
 void RunFrames(benchmark::State& state, Fixture& fixture, float speed, float climb, float turn) {
     World& world = *fixture.world;
+    D3DXMATRIX& camera = fixture.t.cameraMatrix;
     float yaw = 0.0f;
     long long queued = 0;
     long long frames = 0;
     int cellsCrossed = 0;
     for (auto _ : state) {
         yaw += turn;
-        D3DXMatrixRotationY(&fixture.cameraMatrix, yaw);
-        const D3DXMATRIX& m = fixture.cameraMatrix;
+        D3DXMatrixRotationY(&camera, yaw);
+        const D3DXMATRIX& m = camera;
         int before = world.currentCell;
         world.MoveCamera(D3DXVECTOR3(m._31 * speed, climb, m._33 * speed));
         cellsCrossed += world.currentCell != before;

@@ -56,7 +56,8 @@ function(orv_platform_library dir)
   set_property(GLOBAL APPEND PROPERTY ORV_PLATFORM_TARGETS orv_plat_${name})
 endfunction()
 
-# The whole layer as one link group, so its folders may call each other in any order.
+# The whole layer as one link group, so its folders may call each other in any order (the seams between
+# them are in platform/internal/).
 function(orv_platform_group)
   get_property(targets GLOBAL PROPERTY ORV_PLATFORM_TARGETS)
   add_library(orv_platform INTERFACE)
@@ -64,38 +65,76 @@ function(orv_platform_group)
     target_link_libraries(orv_platform INTERFACE "$<LINK_GROUP:RESCAN,${targets}>")
   endif()
   target_link_libraries(orv_platform INTERFACE orv_sdk_headers orv_linux_libs)
-  # The dialog layer (platform/comctl) answers these window functions for its dialogs and passes the rest on.
-  target_link_options(orv_platform INTERFACE "LINKER:--wrap=SendMessageA,--wrap=EnableWindow,--wrap=ShowWindow,--wrap=IsWindow,--wrap=IsWindowVisible,--wrap=SetWindowTextA,--wrap=GetWindowTextA,--wrap=GetParent,--wrap=MessageBoxA")
+  # What the program's libraries link as their system: the layer's code, and its headers alone.
+  add_library(orv_system INTERFACE)
+  target_link_libraries(orv_system INTERFACE orv_sdk_headers "$<LINK_ONLY:orv_platform>")
 endfunction()
 
-# src/<dir>: a static library of the folder's sources.
+# The floors of src/: each folder and the folders below it, which are all it may include and link (a folder
+# that has no sources yet is left out wherever it is named). A header named here may be included without its
+# folder being linked: saver/ScreenDevice.h holds the screen-device types, plain structures the scene keeps
+# per device. So only app/ includes app/ and saver/SaverShell.h.
+set(ORV_FLOORS_base "")
+set(ORV_FLOORS_input base)
+set(ORV_FLOORS_sound base)
+set(ORV_FLOORS_saver input sound base)
+set(ORV_FLOORS_scene saver/ScreenDevice.h base)
+set(ORV_FLOORS_camera scene saver/ScreenDevice.h base)
+set(ORV_FLOORS_effects_engine scene saver/ScreenDevice.h base)
+set(ORV_FLOORS_effects_shells effects/engine scene saver/ScreenDevice.h base)
+set(ORV_FLOORS_effects_library effects/engine scene saver/ScreenDevice.h base)
+set(ORV_FLOORS_app saver input sound scene camera effects/engine effects/shells effects/library base)
+
+# src/<dir>: a static library of the folder's sources, linked with the floors below it and the system (the
+# platform layer on Linux, the Windows libraries on Windows). A call that runs up a floor fails to link.
 function(orv_program_library dir)
   orv_glob(sources src/${dir})
   if(NOT sources)
     return()
   endif()
   string(REPLACE "/" "_" name ${dir})
-  list(FILTER sources EXCLUDE REGEX "/WinMain\\.cpp$")
-  if(dir STREQUAL "saver" AND EXISTS ${CMAKE_SOURCE_DIR}/src/saver/WinMain.cpp)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/src/saver/WinMain.cpp)
-  endif()
   add_library(orv_${name} STATIC ${sources})
   target_include_directories(orv_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  if(NOT WIN32)
-    target_link_libraries(orv_${name} PUBLIC orv_sdk_headers)
-  endif()
+  foreach(floor IN LISTS ORV_FLOORS_${name})
+    if(floor MATCHES "\\.h$")
+      continue()
+    endif()
+    string(REPLACE "/" "_" floor_name ${floor})
+    if(TARGET orv_${floor_name})
+      target_link_libraries(orv_${name} PUBLIC orv_${floor_name})
+    endif()
+  endforeach()
+  target_link_libraries(orv_${name} PUBLIC orv_system)
   orv_common(orv_${name})
+  orv_check_floors(${dir})
   if(dir STREQUAL "app")
     target_compile_definitions(orv_app PRIVATE ORVANEL_WEB_PAGE="${ORVANEL_MAKER_SITE}/screen_savers/")
   endif()
   set_property(GLOBAL APPEND PROPERTY ORV_PROGRAM_TARGETS orv_${name})
 endfunction()
 
+# Checks at every build that the folder's files include nothing above its floors (cmake/CheckFloors.cmake).
+function(orv_check_floors dir)
+  string(REPLACE "/" "_" name ${dir})
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/src/${dir}/*.h)
+  set(allowed ${dir} ${ORV_FLOORS_${name}})
+  set(stamp ${CMAKE_BINARY_DIR}/floors/${name}.checked)
+  string(REPLACE ";" "," allowed_arg "${allowed}")
+  string(REPLACE ";" "," files_arg "${files}")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${dir} -DALLOWED=${allowed_arg} -DFILES=${files_arg} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckFloors.cmake
+    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/CheckFloors.cmake
+    COMMENT "Checking the includes of src/${dir} against its floors"
+    VERBATIM)
+  add_custom_target(orv_floors_${name} DEPENDS ${stamp})
+  add_dependencies(orv_${name} orv_floors_${name})
+endfunction()
+
+# Every program library, for the programs that link the whole program (tests, benchmarks).
 function(orv_program_group)
   get_property(targets GLOBAL PROPERTY ORV_PROGRAM_TARGETS)
   add_library(orv_program INTERFACE)
-  if(targets)
-    target_link_libraries(orv_program INTERFACE "$<LINK_GROUP:RESCAN,${targets}>")
-  endif()
+  target_link_libraries(orv_program INTERFACE ${targets})
   target_include_directories(orv_program INTERFACE ${CMAKE_SOURCE_DIR}/src)
 endfunction()

@@ -1,5 +1,9 @@
 # The Windows build: every program source against the real SDK, linked into orvanel.scr.
 enable_language(RC)
+# The system libraries every program library links.
+add_library(orv_system INTERFACE)
+target_link_libraries(orv_system INTERFACE d3d9 d3dx9 dinput8 dsound dxguid winmm comctl32 shell32 ole32 gdi32
+  user32 advapi32)
 foreach(dir IN LISTS ORV_PROGRAM_DIRS)
   orv_program_library(${dir})
 endforeach()
@@ -17,22 +21,15 @@ foreach(target IN LISTS program_targets)
   target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 DIRECTINPUT_VERSION=0x0800)
 endforeach()
 
-if(TARGET orv_saver AND EXISTS ${CMAKE_SOURCE_DIR}/src/saver/WinMain.cpp)
-  set(rc ${CMAKE_SOURCE_DIR}/resources/orvanel.rc)
-  add_executable(orvanel WIN32 ${rc})
-  set_target_properties(orvanel PROPERTIES OUTPUT_NAME orvanel SUFFIX .scr)
-  if(ORVANEL_GENERATED_DIR)
-    set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${ORVANEL_GENERATED_DIR})
-    target_include_directories(orvanel PRIVATE ${ORVANEL_GENERATED_DIR})
-  endif()
-  target_include_directories(orvanel PRIVATE ${CMAKE_SOURCE_DIR}/resources)
-  # The system libraries follow the program's link group, which is where their callers are.
-  target_link_libraries(orv_program INTERFACE d3d9 d3dx9 dinput8 dsound dxguid winmm comctl32 shell32
-    ole32 gdi32 user32 advapi32)
-  target_link_libraries(orvanel PRIVATE orv_program)
-  # WinMain lives in the saver library; the C runtime's main asks for it only after that library was scanned.
-  target_link_options(orvanel PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--undefined=WinMain)
-else()
-  # Until the program has its entry point, the cross-build compiles the libraries alone.
-  add_custom_target(orvanel_libraries ALL DEPENDS ${program_targets})
+set(rc ${CMAKE_SOURCE_DIR}/resources/orvanel.rc)
+add_executable(orvanel WIN32 ${rc})
+set_target_properties(orvanel PROPERTIES OUTPUT_NAME orvanel SUFFIX .scr)
+if(ORVANEL_GENERATED_DIR)
+  set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${ORVANEL_GENERATED_DIR})
+  target_include_directories(orvanel PRIVATE ${ORVANEL_GENERATED_DIR})
 endif()
+target_include_directories(orvanel PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+target_link_libraries(orvanel PRIVATE orv_app)
+# WinMain lives in the application's library; the C runtime's main asks for it only after that library was
+# scanned.
+target_link_options(orvanel PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--undefined=WinMain)

@@ -109,4 +109,12 @@ GdkPixbuf* LoadBitmapResource(HINSTANCE module, int id);
 // GTK up and running on this thread; false without a display.
 bool EnsureGtk();
 
+// Makes `window` (a GTK toplevel) the owner's: transient for the owner's dialog (a dialog, or a control's
+// dialog) and centred on it, else transient for the owner's X11 window and centred on the screen.
+void PlaceOverOwner(GtkWidget* window, HWND owner);
+
+// Registers the dialogs and controls as a window kind of their own with the user layer, so its window
+// functions reach them (WindowKind.cpp); once, before the first dialog's handle is given out.
+void RegisterDialogWindows();
+
 }  // namespace plat::comctl

@@ -14,7 +14,7 @@ void OnNextDialog(std::function<void(HWND dialog)> action);
 // Drops the actions still waiting.
 void ClearDialogActions();
 
-// While set, a message box owned by a dialog is answered by `answer` instead of being shown.
+// While set, every message box (MessageBoxA, whoever owns it) is answered by `answer` instead of being shown.
 void SetDialogMessageBoxAnswer(
     std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)> answer);
 

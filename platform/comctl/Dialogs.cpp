@@ -7,8 +7,6 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
-#include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -218,37 +216,32 @@ gboolean RunPendingAction(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// The X window behind an owner: one of our SDL windows or a foreign X11 window (the handle is its id).
-unsigned long XWindowOfOwner(HWND owner) {
-    if (!owner) return 0;
-    if (SDL_Window* sdl = plat::SdlWindowOf(owner)) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
-        return 0;
-    }
-    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(owner));
-}
+}  // namespace
 
-void PlaceOverOwner(Dialog* d) {
-    if (Dialog* parent = FindDialog(d->owner)) {
-        gtk_window_set_transient_for(GTK_WINDOW(d->window), GTK_WINDOW(parent->window));
-        gtk_window_set_position(GTK_WINDOW(d->window), GTK_WIN_POS_CENTER_ON_PARENT);
+void PlaceOverOwner(GtkWidget* window, HWND owner) {
+    Dialog* parent = FindDialog(owner);
+    if (Control* c = parent ? nullptr : FindControl(owner)) parent = c->dialog;
+    if (parent) {
+        gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(parent->window));
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
         return;
     }
-    gtk_window_set_position(GTK_WINDOW(d->window), GTK_WIN_POS_CENTER);
-    const unsigned long xid = XWindowOfOwner(d->owner);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    // One of the user layer's windows, or a foreign X11 window (the handle is its id).
+    const unsigned long xid = owner ? plat::XWindowOf(owner) : 0;
     GdkDisplay* display = gdk_display_get_default();
     if (!xid || !GDK_IS_X11_DISPLAY(display)) return;
-    gtk_widget_realize(d->window);
+    gtk_widget_realize(window);
     gdk_x11_display_error_trap_push(display);
     GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(display, xid);
     if (foreign) {
-        gdk_window_set_transient_for(gtk_widget_get_window(d->window), foreign);
+        gdk_window_set_transient_for(gtk_widget_get_window(window), foreign);
         g_object_unref(foreign);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
 }
+
+namespace {
 
 void BuildControls(Dialog* d, const plat::DialogTemplate& t) {
     for (uint32_t i = 0; i < t.controlCount; ++i) {
@@ -464,6 +457,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGP
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    RegisterDialogWindows();
     auto dialog = std::make_unique<Dialog>();
     Dialog* d = dialog.get();
     d->handle = reinterpret_cast<HWND>(d);
@@ -490,7 +484,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGP
     g_signal_connect(d->window, "delete-event", G_CALLBACK(OnDelete), d);
     Dialogs()[d->handle] = d;
     BuildControls(d, *t);
-    PlaceOverOwner(d);
+    PlaceOverOwner(d->window, d->owner);
 
     HWND first = FirstTabStop(d);
     const LRESULT focusDefault = SendToDialog(d, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);

@@ -202,8 +202,7 @@ HRESULT Device::CreateSwapChainObjects() {
     gl_.textures[0] = 0;
     frontWidth_ = pp_.BackBufferWidth;
     frontHeight_ = pp_.BackBufferHeight;
-    presentedOnce_ = false;
-    frontIsBack_ = false;
+    front_ = FrontPlace::None;
     renderTarget_ = backBuffer_;
     depthStencil_ = autoDepth_;
     targetsDirty_ = true;
@@ -222,7 +221,7 @@ HRESULT Device::CreateSwapChainObjects() {
 }
 
 void Device::ChooseWindowTarget() {
-    windowBacked_ = windowEligible_ = false;
+    back_ = BackBufferPlace::Texture;
     if (pp_.SwapEffect == D3DSWAPEFFECT_COPY || pp_.BackBufferFormat != D3DFMT_X8R8G8B8 ||
         pp_.MultiSampleType != D3DMULTISAMPLE_NONE || (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ||
         std::getenv("ORVANEL_D3D9_NO_WINDOW_TARGET"))
@@ -242,17 +241,20 @@ void Device::ChooseWindowTarget() {
         SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
         if (pp_.AutoDepthStencilFormat != D3DFMT_D16 || depth < 16) return;
     }
-    windowEligible_ = true;
     // Only while the window is the back buffer's size; a discarding present looks again (the window may
     // take its size only after the device is made).
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
-    windowBacked_ = UINT(dw) == pp_.BackBufferWidth && UINT(dh) == pp_.BackBufferHeight;
+    back_ = WindowFits() ? BackBufferPlace::Window : BackBufferPlace::TextureForNow;
     targetsDirty_ = true;
 }
 
+bool Device::WindowFits() const {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
+    return UINT(dw) == pp_.BackBufferWidth && UINT(dh) == pp_.BackBufferHeight;
+}
+
 void Device::LeaveWindowTarget() {
-    if (!windowBacked_) return;
+    if (back_ != BackBufferPlace::Window) return;
     MakeCurrent();
     const GLint w = GLint(pp_.BackBufferWidth), h = GLint(pp_.BackBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -264,7 +266,7 @@ void Device::LeaveWindowTarget() {
     gl_.colorMask = 0xf;
     // The window's rows run bottom up, the texture's top row first. (The depth buffer's contents stay behind.)
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    windowBacked_ = false;
+    back_ = BackBufferPlace::TextureForNow;
     targetsDirty_ = true;
     boundFbColor_ = boundFbDepth_ = 0;
 }
@@ -276,8 +278,8 @@ void Device::DestroySwapChainObjects() {
         share::NoteDeletion();
     }
     frontTexture_ = 0;
-    frontIsBack_ = false;
-    windowBacked_ = windowEligible_ = targetIsWindow_ = frontInWindow_ = false;
+    front_ = FrontPlace::None;
+    back_ = BackBufferPlace::Texture;
     delete backBuffer_;
     delete autoDepth_;
     backBuffer_ = nullptr;
@@ -376,8 +378,8 @@ void Device::CopyToFront() {
 }
 
 void Device::KeepFrontImage(bool overwritesWhole) {
-    if (!frontIsBack_) return;
-    frontIsBack_ = false;
+    if (front_ != FrontPlace::BackTexture) return;
+    front_ = FrontPlace::FrontTexture;
     if (overwritesWhole) {
         MakeCurrent();
         frontTexture_ = backBuffer_->ExchangeTexture(frontTexture_);
@@ -393,56 +395,46 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) 
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     if (plat::SdlWindowOf(window_) != sdlWindow_) return D3DERR_INVALIDCALL;  // the window is gone
     fixedClockStep_ = plat::NoteFixedClockPresent(fixedClockStep_);
-    if (windowBacked_) {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
-        if (UINT(dw) == pp_.BackBufferWidth && UINT(dh) == pp_.BackBufferHeight) {
+    const bool fits = WindowFits();
+    if (back_ == BackBufferPlace::Window) {
+        if (fits) {
             MakeCurrent();
             SDL_GL_SwapWindow(sdlWindow_);
-            presentedOnce_ = true;
-            frontInWindow_ = true;
+            front_ = FrontPlace::Window;
             targetsDirty_ = true;
             return D3D_OK;
         }
         LeaveWindowTarget();  // the window is another size now: the image is scaled from the texture
     }
-    frontInWindow_ = false;
+    MakeCurrent();
+    GLuint image = 0;
     if (pp_.SwapEffect == D3DSWAPEFFECT_COPY) {
         // The back buffer keeps its image, which is also the front image until the back buffer is written.
-        MakeCurrent();
-        frontIsBack_ = true;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture(), 0);
-        glDisable(GL_SCISSOR_TEST);
-        gl_.scissor = false;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl_.colorMask = 0xf;
+        front_ = FrontPlace::BackTexture;
+        image = backBuffer_->glTexture();
     } else {
         // Discard and flip leave the back buffer undefined: the presented image becomes the front buffer.
-        MakeCurrent();
-        frontIsBack_ = false;
+        front_ = FrontPlace::FrontTexture;
         frontTexture_ = backBuffer_->ExchangeTexture(frontTexture_);
         boundFbColor_ = 0;
-        targetsDirty_ = true;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture_, 0);
-        glDisable(GL_SCISSOR_TEST);
-        gl_.scissor = false;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl_.colorMask = 0xf;
+        image = frontTexture_;
     }
-    presentedOnce_ = true;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image, 0);
+    glDisable(GL_SCISSOR_TEST);
+    gl_.scissor = false;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.colorMask = 0xf;
     // The back buffer is stored top row first; the window's framebuffer has its first row at the bottom.
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(sdlWindow_, &dw, &dh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_[0]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GLint w = GLint(pp_.BackBufferWidth), h = GLint(pp_.BackBufferHeight);
-    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, fits ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(sdlWindow_);
     targetsDirty_ = true;
     // The back buffer is undefined after a discarding present, so it may move into the window for free.
-    if (windowEligible_ && w == dw && h == dh) windowBacked_ = true;
+    if (back_ == BackBufferPlace::TextureForNow && fits) back_ = BackBufferPlace::Window;
     return D3D_OK;
 }
 
@@ -649,16 +641,17 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
 
 void Device::BindTargets() {
     MakeCurrent();
-    bool toWindow = windowBacked_ && renderTarget_ == backBuffer_;
+    bool toWindow = back_ == BackBufferPlace::Window && renderTarget_ == backBuffer_;
     if (toWindow && depthStencil_ && depthStencil_ != autoDepth_) {
         LeaveWindowTarget();
         toWindow = false;
     }
-    if (toWindow != targetIsWindow_) {
+    const GLenum origin = toWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+    if (origin != gl_.clipOrigin && clipControl_) {
         // The window's rows run bottom up: GL turns y over (and with it the winding and the rule for pixels on
         // an edge), so the image lands as in a texture; viewport and scissor rows are counted from the bottom.
-        clipControl_(toWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-        targetIsWindow_ = toWindow;
+        clipControl_(origin, GL_NEGATIVE_ONE_TO_ONE);
+        gl_.clipOrigin = origin;
         gl_.valid = false;
         dirty_ = ~0u;
         ++uniformSerial_;
@@ -745,7 +738,7 @@ HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest) {
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     std::fill(dst->cpu().begin(), dst->cpu().end(), 0);
     for (size_t i = 3; i < dst->cpu().size(); i += 4) dst->cpu()[i] = 0xff;
-    if (!presentedOnce_) return D3D_OK;
+    if (front_ == FrontPlace::None) return D3D_OK;
     // The image's place on the screen: the whole display in full screen, the client area when windowed.
     LONG ox = 0, oy = 0, cw = LONG(mode.Width), ch = LONG(mode.Height);
     if (pp_.Windowed) {
@@ -762,13 +755,13 @@ HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest) {
     if (cw <= 0 || ch <= 0) return D3D_OK;
     MakeCurrent();
     std::vector<BYTE> rgba;
-    if (frontInWindow_) {
+    if (front_ == FrontPlace::Window) {
         glFinish();
         ReadWindowImage(sdlWindow_, int(frontWidth_), int(frontHeight_), rgba);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_[0]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               frontIsBack_ ? backBuffer_->glTexture() : frontTexture_, 0);
+                               front_ == FrontPlace::BackTexture ? backBuffer_->glTexture() : frontTexture_, 0);
         rgba.resize(size_t(frontWidth_) * frontHeight_ * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, GLsizei(frontWidth_), GLsizei(frontHeight_), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

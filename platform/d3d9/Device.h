@@ -244,8 +244,10 @@ private:
     // size.
     void ChooseWindowTarget();
     void LeaveWindowTarget();
+    // The window's drawable has the back buffer's size.
+    bool WindowFits() const;
     LONG TargetRowsUp(LONG top, LONG height) const {
-        return targetIsWindow_ ? LONG(pp_.BackBufferHeight) - top - height : top;
+        return gl_.clipOrigin == GL_UPPER_LEFT ? LONG(pp_.BackBufferHeight) - top - height : top;
     }
     void FillSurfaceRgba(Surface* surface, const RECT& rect, D3DCOLOR color);
     void ReadTargetRgba(Surface* surface, std::vector<BYTE>& rgba);
@@ -276,13 +278,22 @@ private:
     Surface* depthStencil_ = nullptr;  // referenced unless it is the automatic depth buffer
     GLuint frontTexture_ = 0;
     UINT frontWidth_ = 0, frontHeight_ = 0;
-    bool presentedOnce_ = false;
     uint64_t fixedClockStep_ = 0;  // the test clock's step at this device's previous present
-    bool frontIsBack_ = false;  // the last presented image is still the back buffer's own texture
-    bool windowBacked_ = false;  // the back buffer lives in the window's framebuffer
-    bool windowEligible_ = false;  // it may, whenever the window has its size
-    bool targetIsWindow_ = false;  // the window's framebuffer is bound for drawing (rows run bottom up)
-    bool frontInWindow_ = false;  // the last present swapped the window: the X server holds the front image
+    // Where the back buffer's image lives.
+    enum class BackBufferPlace {
+        Texture,        // its own texture, for good: the present parameters keep it out of the window
+        TextureForNow,  // its own texture, until a discarding present finds the window at its size
+        Window,         // the window's own framebuffer, so a present is only a swap
+    };
+    // Where the last presented image lives.
+    enum class FrontPlace {
+        None,          // nothing presented since the swap chain was made
+        FrontTexture,  // the front texture
+        BackTexture,   // still the back buffer's own texture (a copying present), until the back buffer is written
+        Window,        // the window: the present swapped it, so the X server holds the image
+    };
+    BackBufferPlace back_ = BackBufferPlace::Texture;
+    FrontPlace front_ = FrontPlace::None;
     PFNGLCLIPCONTROLPROC clipControl_ = nullptr;
 
     GLuint framebuffer_ = 0;

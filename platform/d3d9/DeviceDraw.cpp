@@ -311,7 +311,7 @@ void Device::SyncDeletions() {
 }
 
 bool Device::PrepareDraw(const FvfLayout& layout) {
-    if (frontIsBack_ && renderTarget_ == backBuffer_) KeepFrontImage(false);
+    if (renderTarget_ == backBuffer_) KeepFrontImage(false);
     SyncDeletions();
     if (targetsDirty_)
         BindTargets();

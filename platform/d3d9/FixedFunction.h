@@ -106,6 +106,9 @@ struct GlShadow {
     GLuint arrayBuffer = 0;
     GLuint elementBuffer = 0;
     uint32_t enabledAttributes = 0;
+    // glClipControl's origin: GL_UPPER_LEFT while the window's framebuffer (rows bottom up) is bound for
+    // drawing; 0 when not known, so the next binding sets it.
+    GLenum clipOrigin = 0;
 };
 
 }  // namespace d3d9gl

@@ -8,41 +8,23 @@
 #include <cstring>
 #include <new>
 
+#include "internal/com_object.h"
+
 namespace {
 
-template <class T>
-void SafeRelease(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
+using plat::SafeRelease;
 
-class RenderToSurface final : public ID3DXRenderToSurface {
+class RenderToSurface final : public plat::ComObject<ID3DXRenderToSurface> {
 public:
     RenderToSurface(IDirect3DDevice9* device, const D3DXRTS_DESC& desc) : device(device), desc(desc) {
         device->AddRef();
     }
-    ~RenderToSurface() {
+    ~RenderToSurface() override {
         EndIfInScene();
         OnLostDevice();
         device->Release();
     }
 
-    STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (riid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IUnknown*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-    STDMETHOD_(ULONG, Release)() override {
-        const ULONG left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
 
     STDMETHOD(GetDevice)(LPDIRECT3DDEVICE9* ppDevice) override {
         if (!ppDevice) return D3DERR_INVALIDCALL;
@@ -172,9 +154,11 @@ private:
         if (inScene) EndScene(D3DX_FILTER_NONE);
     }
 
+    // Nothing but IUnknown: the render-to-surface interface has no IID of its own here.
+    void* Interface(REFIID) override { return nullptr; }
+
     IDirect3DDevice9* device;
     D3DXRTS_DESC desc;
-    ULONG refs = 1;
     bool inScene = false;
     IDirect3DSurface9* depth = nullptr;   // our depth buffer, when asked for one
     IDirect3DSurface9* stand = nullptr;   // render target for surfaces that are not one

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dinput/TestHooks.h"
+#include "internal/com_object.h"
 #include "internal/window_seam.h"
 
 namespace plat::dinput {
@@ -68,30 +69,9 @@ bool IsMouseFormat(const DIDATAFORMAT& f) {
            (f.dwDataSize == sizeof(DIMOUSESTATE2) && f.dwNumObjs == 11);
 }
 
-class Device final : public IDirectInputDevice8A {
+class Device final : public plat::ComObject<IDirectInputDevice8A> {
 public:
     explicit Device(bool keyboard) : keyboard(keyboard) { ClearState(); }
-
-    // ---- IUnknown ----
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectInputDevice8A) {
-            *out = static_cast<IDirectInputDevice8A*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs;
-        if (left == 0) {
-            Unacquire();
-            delete this;
-        }
-        return left;
-    }
 
     // ---- The calls the layer implements ----
     HRESULT STDMETHODCALLTYPE GetCapabilities(LPDIDEVCAPS caps) override {
@@ -260,7 +240,10 @@ public:
     HWND Window() const { return cooperativeWindow; }
 
 private:
-    ~Device() = default;
+    ~Device() override { Unacquire(); }
+    void* Interface(REFIID iid) override {
+        return iid == IID_IDirectInputDevice8A ? static_cast<IDirectInputDevice8A*>(this) : nullptr;
+    }
 
     DWORD DeviceType() const {
         return keyboard ? DI8DEVTYPE_KEYBOARD | (DI8DEVTYPEKEYBOARD_PCENH << 8)
@@ -295,7 +278,6 @@ private:
         }
     }
 
-    ULONG refs = 1;
     const bool keyboard;
     DWORD dataSize = 0;
     HWND cooperativeWindow = nullptr;
@@ -365,25 +347,8 @@ void Hub::OnMouseWheel(int notches) {
     for (Device* d : mice) d->AddWheel(notches);
 }
 
-class DirectInput final : public IDirectInput8A {
+class DirectInput final : public plat::ComObject<IDirectInput8A> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectInput8A) {
-            *out = static_cast<IDirectInput8A*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
-
     HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN outer) override {
         if (!out) return DIERR_INVALIDPARAM;
         *out = nullptr;
@@ -436,8 +401,10 @@ public:
     }
 
 private:
-    ~DirectInput() = default;
-    ULONG refs = 1;
+    ~DirectInput() override = default;
+    void* Interface(REFIID iid) override {
+        return iid == IID_IDirectInput8A ? static_cast<IDirectInput8A*>(this) : nullptr;
+    }
 };
 
 DirectInputFactory factoryHook = nullptr;

@@ -15,6 +15,7 @@
 
 #include "Mixer.h"
 #include "TestHooks.h"
+#include "internal/com_object.h"
 
 namespace plat::dsound {
 namespace {
@@ -30,27 +31,10 @@ bool ValidPcm(const WAVEFORMATEX& f) {
 
 class Device;
 
-class PrimaryBuffer final : public IDirectSoundBuffer {
+class PrimaryBuffer final : public plat::ComObject<IDirectSoundBuffer> {
 public:
     explicit PrimaryBuffer(Device* device);
-    ~PrimaryBuffer();
-
-    STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer) {
-            *object = static_cast<IDirectSoundBuffer*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs_; }
-    STDMETHOD_(ULONG, Release)() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+    ~PrimaryBuffer() override;
     STDMETHOD(GetCaps)(LPDSBCAPS caps) override {
         if (caps == nullptr || caps->dwSize < sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
         caps->dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_LOCSOFTWARE;
@@ -98,11 +82,14 @@ public:
     STDMETHOD(Restore)() override { return DS_OK; }
 
 private:
-    std::atomic<ULONG> refs_{1};
+    void* Interface(REFIID riid) override {
+        return riid == IID_IDirectSoundBuffer ? static_cast<IDirectSoundBuffer*>(this) : nullptr;
+    }
+
     Device* device_;
 };
 
-class SecondaryBuffer final : public IDirectSoundBuffer, public IDirectSoundNotify {
+class SecondaryBuffer final : public plat::ComObject<IDirectSoundBuffer, IDirectSoundNotify> {
 public:
     SecondaryBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundData> data, DWORD flags)
         : mixer_(std::move(mixer)), flags_(flags) {
@@ -116,7 +103,7 @@ public:
         std::lock_guard<std::mutex> lock(mixer_->mutex);
         mixer_->Add(&voice_);
     }
-    ~SecondaryBuffer() {
+    ~SecondaryBuffer() override {
         std::lock_guard<std::mutex> lock(mixer_->mutex);
         mixer_->Remove(&voice_);
     }
@@ -143,24 +130,12 @@ public:
         restoreError_ = restoreError;
     }
 
-    STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer) {
-            *object = static_cast<IDirectSoundBuffer*>(this);
-        } else if (riid == IID_IDirectSoundNotify && (flags_ & DSBCAPS_CTRLPOSITIONNOTIFY)) {
-            *object = static_cast<IDirectSoundNotify*>(this);
-        } else {
-            return E_NOINTERFACE;
+    void* Interface(REFIID riid) override {
+        if (riid == IID_IDirectSoundBuffer) return static_cast<IDirectSoundBuffer*>(this);
+        if (riid == IID_IDirectSoundNotify && (flags_ & DSBCAPS_CTRLPOSITIONNOTIFY)) {
+            return static_cast<IDirectSoundNotify*>(this);
         }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs_; }
-    STDMETHOD_(ULONG, Release)() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return nullptr;
     }
 
     STDMETHOD(GetCaps)(LPDSBCAPS caps) override {
@@ -346,7 +321,6 @@ private:
         voice_.gainRight = static_cast<int32_t>(static_cast<int64_t>(gain) * right >> 16);
     }
 
-    std::atomic<ULONG> refs_{1};
     std::shared_ptr<Mixer> mixer_;
     DWORD flags_;
     Voice voice_;
@@ -356,10 +330,10 @@ private:
     HRESULT restoreError_ = DSERR_BUFFERLOST;
 };
 
-class Device final : public IDirectSound8 {
+class Device final : public plat::ComObject<IDirectSound8> {
 public:
     Device() = default;
-    ~Device() {
+    ~Device() override {
         Close();
         if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -427,22 +401,6 @@ public:
         return DS_OK;
     }
 
-    STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IDirectSound || riid == IID_IDirectSound8) {
-            *object = static_cast<IDirectSound8*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs_; }
-    STDMETHOD_(ULONG, Release)() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
 
     STDMETHOD(CreateSoundBuffer)(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override {
         if (out == nullptr) return DSERR_INVALIDPARAM;
@@ -523,7 +481,10 @@ private:
         static_cast<Mixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
     }
 
-    std::atomic<ULONG> refs_{1};
+    void* Interface(REFIID riid) override {
+        return riid == IID_IDirectSound || riid == IID_IDirectSound8 ? static_cast<IDirectSound8*>(this) : nullptr;
+    }
+
     bool audioInitialised_ = false;
     SDL_AudioDeviceID output_ = 0;
     std::shared_ptr<Mixer> mixer_;

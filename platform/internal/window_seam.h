@@ -1,5 +1,5 @@
 // Seam between platform/user (which owns windows over SDL2) and the folders that draw into them or read
-// their input (d3d9, gdi, dinput).
+// their input (d3d9, gdi, dinput), or have windows of their own (comctl).
 #pragma once
 #include <windows.h>
 
@@ -77,5 +77,36 @@ void ReloadMonitorLayout();
 // ---- Window kinds (for d3d9) ----
 // True for a child window inside a foreign (X11) window: the preview.
 bool IsForeignChild(HWND window);
+
+// ---- Windows of another kind (for comctl) ----
+// The dialog layer keeps its dialogs and their controls (GTK widgets) in a table of its own and registers a
+// handler for them. The window functions of the user layer (SendMessageA, SetWindowTextA and GetWindowTextA
+// through WM_SETTEXT and WM_GETTEXT, EnableWindow, IsWindowEnabled, ShowWindow, IsWindowVisible, IsWindow,
+// GetParent, GetDlgCtrlID) ask it first; every handle it does not own is a window of the user layer.
+class WindowKind {
+public:
+    virtual ~WindowKind() = default;
+    // Whether the handle is one of this kind's live windows; only such handles reach the others.
+    virtual bool Owns(HWND window) = 0;
+    virtual LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // EnableWindow's and ShowWindow's results: whether the window was disabled, whether it was visible.
+    virtual BOOL Enable(HWND window, BOOL enable) = 0;
+    virtual BOOL Show(HWND window, int command) = 0;
+    virtual BOOL IsEnabled(HWND window) = 0;
+    virtual BOOL IsVisible(HWND window) = 0;
+    virtual HWND Parent(HWND window) = 0;
+    virtual int ControlId(HWND window) = 0;
+};
+// Installs the handler (one kind at a time; null removes it). Called on the thread that runs the windows.
+void RegisterWindowKind(WindowKind* kind);
+// The registered handler when it owns the window, else null.
+WindowKind* WindowKindOf(HWND window);
+
+// ---- Message boxes (user's MessageBoxA, shown by comctl over GTK) ----
+// A modal message box for every owner: over one of the dialog layer's windows, one of the user layer's or a
+// foreign X11 window, or none. The answer is the pressed button's ID; 0 when no box can be shown.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+// The X11 window behind one of our windows, or the id of a foreign X11 window; 0 for none.
+unsigned long XWindowOf(HWND window);
 
 }  // namespace plat

@@ -1,7 +1,8 @@
 // Cursors, icons, message boxes, and showing GDI pixels in a window. The cursor is SDL's: SetCursor(NULL)
 // hides it, the arrow and the other system cursors show SDL's system cursors; while the mouse is captured by
 // an exclusive device and one of our windows has the foreground, SDL's relative mode hides and holds it.
-// Icons are handles only: a window's icon is not shown. Message boxes are SDL message boxes.
+// Icons are handles only: a window's icon is not shown. Message boxes are shown by the dialog layer
+// (platform/comctl), over GTK.
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -183,51 +184,9 @@ BOOL WINAPI SetCursorPos(int x, int y) {
 
 BOOL WINAPI MessageBeep(UINT) { return TRUE; }
 
+// The dialog layer shows the box over GTK, as it does its dialogs, whoever owns it.
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    if (!plat::EnsureVideo()) return 0;
-    struct Choice {
-        int id;
-        const char* label;
-    };
-    std::vector<Choice> choices;
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: choices = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
-    case MB_ABORTRETRYIGNORE: choices = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}; break;
-    case MB_YESNOCANCEL: choices = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}; break;
-    case MB_YESNO: choices = {{IDYES, "Yes"}, {IDNO, "No"}}; break;
-    case MB_RETRYCANCEL: choices = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}; break;
-    default: choices = {{IDOK, "OK"}}; break;
-    }
-    size_t defaultIndex = std::min<size_t>(((type & MB_DEFMASK) >> 8), choices.size() - 1);
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    bool hasCancel = false;
-    for (size_t i = 0; i < choices.size(); ++i) {
-        Uint32 flags = i == defaultIndex ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
-        if (choices[i].id == IDCANCEL || (choices.size() == 1)) {
-            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-            hasCancel = true;
-        }
-        buttons.push_back(SDL_MessageBoxButtonData{flags, choices[i].id, choices[i].label});
-    }
-    if (!hasCancel && (type & MB_TYPEMASK) == MB_YESNO) buttons[1].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    Uint32 icon = SDL_MESSAGEBOX_INFORMATION;
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: icon = SDL_MESSAGEBOX_ERROR; break;
-    case MB_ICONEXCLAMATION: icon = SDL_MESSAGEBOX_WARNING; break;
-    default: break;
-    }
-    SDL_MessageBoxData data{};
-    data.flags = icon;
-    data.window = plat::SdlWindowOf(owner);
-    data.title = caption ? caption : "Error";
-    data.message = text ? text : "";
-    data.numbuttons = static_cast<int>(buttons.size());
-    data.buttons = buttons.data();
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
-    // Closing the box without a button answers as Escape would.
-    if (pressed < 0) pressed = (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
-    return pressed;
+    return plat::ShowMessageBox(owner, text, caption, type);
 }
 
 }  // extern "C"

@@ -640,6 +640,9 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
 }
 
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(window)) {
+        return kind->Send(window, message, wParam, lParam);
+    }
     UWindow* w = Find(window);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

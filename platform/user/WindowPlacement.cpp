@@ -14,6 +14,9 @@ using UWindow = plat::user::Window;
 extern "C" {
 
 BOOL WINAPI IsWindowVisible(HWND handle) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        return kind->IsVisible(handle);
+    }
     UWindow* w = Find(handle);
     if (!w) {
         return IsForeignXWindow(handle);
@@ -33,6 +36,9 @@ BOOL WINAPI IsIconic(HWND handle) {
 }
 
 BOOL WINAPI ShowWindow(HWND handle, int command) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        return kind->Show(handle, command);
+    }
     UWindow* w = Find(handle);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -248,6 +254,9 @@ BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
 }
 
 HWND WINAPI GetParent(HWND handle) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        return kind->Parent(handle);
+    }
     UWindow* w = Find(handle);
     if (!w) {
         return nullptr;
@@ -261,6 +270,9 @@ HWND WINAPI GetDesktopWindow(void) {
 }
 
 BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        return kind->Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+    }
     UWindow* w = Find(handle);
     if (!w) {
         return FALSE;
@@ -273,6 +285,12 @@ BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text) {
 }
 
 int WINAPI GetWindowTextA(HWND handle, LPSTR buffer, int size) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        if (!buffer || size <= 0) {
+            return 0;
+        }
+        return static_cast<int>(kind->Send(handle, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    }
     UWindow* w = Find(handle);
     if (!w || !buffer || size <= 0) {
         return 0;
@@ -368,6 +386,9 @@ HWND WINAPI GetForegroundWindow(void) { return Foreground(); }
 HWND WINAPI GetActiveWindow(void) { return Foreground(); }
 
 BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        return kind->Enable(handle, enable);
+    }
     UWindow* w = Find(handle);
     if (!w) {
         return FALSE;
@@ -380,6 +401,23 @@ BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
     }
     Send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND handle) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        return kind->IsEnabled(handle);
+    }
+    if (!IsWindow(handle)) {
+        return FALSE;
+    }
+    return (GetWindowLongA(handle, GWL_STYLE) & WS_DISABLED) == 0;
+}
+
+int WINAPI GetDlgCtrlID(HWND handle) {
+    if (plat::WindowKind* kind = plat::WindowKindOf(handle)) {
+        return kind->ControlId(handle);
+    }
+    return static_cast<int>(GetWindowLongPtrA(handle, GWLP_ID));
 }
 
 }  // extern "C"

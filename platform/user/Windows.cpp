@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -387,11 +388,6 @@ void UpdateGeometryFromSdl(Window* w) {
 
 }  // namespace plat::user
 
-// SDL keeps a session-bus connection whose buffer libdbus never frees, and fontconfig keeps its
-// configuration for the process; leak checking in sanitizer builds would report both in every program that
-// opens a window.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
-
 using namespace plat::user;
 using UWindow = plat::user::Window;
 
@@ -462,6 +458,22 @@ bool WindowHasForeground(HWND window) {
 bool IsForeignChild(HWND window) {
     UWindow* w = Find(window);
     return w && (w->style & WS_CHILD) && w->parent && !Find(w->parent);
+}
+
+unsigned long XWindowOf(HWND window) {
+    if (UWindow* w = Find(window)) return w->destroying ? 0 : w->xWindow;
+    return IsForeignXWindow(window) ? static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)) : 0;
+}
+
+namespace {
+std::atomic<WindowKind*> otherKind{nullptr};
+}  // namespace
+
+void RegisterWindowKind(WindowKind* kind) { otherKind = kind; }
+
+WindowKind* WindowKindOf(HWND window) {
+    WindowKind* kind = otherKind.load();
+    return kind && window && kind->Owns(window) ? kind : nullptr;
 }
 
 HWND ForegroundWindow() { return Foreground(); }
@@ -664,6 +676,9 @@ BOOL WINAPI DestroyWindow(HWND handle) {
 }
 
 BOOL WINAPI IsWindow(HWND handle) {
+    if (plat::WindowKindOf(handle)) {
+        return TRUE;
+    }
     UWindow* w = Find(handle);
     if (w) {
         return !w->destroying;

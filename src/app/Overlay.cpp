@@ -25,8 +25,6 @@ constexpr float kHintY = 10.0f;
 constexpr float kSpeedX = 600.0f;
 constexpr float kBaseSpeedY = 60.0f;
 constexpr float kRotationSpeedY = 80.0f;
-// The cell the view switch goes to, and its centre in cell units.
-constexpr int kHomeCell = 6;
 
 // One line of the help page: what, its key and its alternative (null where the column is empty).
 struct HelpLine {
@@ -157,19 +155,8 @@ void SaverApp::TakeScreenshot() {
     }
 }
 
-// Back to the camera of the home cell. Its camera comes from the autopilot's target list; before the scene
-// load, or when no camera lies in that cell, the current camera and cell stay.
+// Back to the camera of the home cell, which the autopilot's camera target list names; the program has no
+// autopilot yet, so the current camera and cell stay.
 void SaverApp::SwitchView() {
-    Entity* target = nullptr;
-    // When the autopilot exists and the scene is loaded:
-    //   target := autopilot->targets.NearestInCell(kHomeCell)
-    if (target == nullptr || world == nullptr) {
-        return;
-    }
-    world->currentCell = kHomeCell;
-    world->currentCellCentre = D3DXVECTOR3(0.5f, 0.5f, 0.5f);
-    // When the autopilot holds a saved path, the current camera entity gets it back as its flight path.
-    cameraEntity = target;
-    // When the new camera's flight path has keys, it becomes the autopilot's saved path; then
-    // Autopilot::ResetLatches and Autopilot::RestoreSavedPath.
+    // Later here: the autopilot's camera of the home cell becomes the camera.
 }

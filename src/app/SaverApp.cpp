@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/Ownership.h"
 #include "base/TextureFont.h"
 #include "input/InputDevices.h"
 #include "scene/Entity.h"
@@ -23,27 +24,9 @@ constexpr UINT WindowTitleString = 1;
 // The scene drawing (counted from 0 over every screen device) that loads the built-in scene.
 constexpr int SceneLoadDrawing = 5;
 
-template <class T>
-void DeleteAndNull(T*& object) {
-    delete object;
-    object = nullptr;
-}
-
-// Walks a scene list from its head without moving its cursor; bounded by the count, as an empty list keeps a
-// node.
-template <class Visit>
-void ForEachEntity(const CursorList& list, Visit&& visit) {
-    const CursorListNode* node = list.head;
-    for (int i = 0; i < list.count && node != nullptr; ++i, node = node->next) {
-        if (node->item != nullptr) {
-            visit(static_cast<Entity*>(node->item));
-        }
-    }
-}
-
 }  // namespace
 
-IDirect3DTexture9* SaverAppServices::ResourceTexture(int slot) {
+IDirect3DTexture9* SaverAppTextures::ResourceTexture(int slot) {
     if (app_.builtinTextures == nullptr || slot < 0 || slot >= kBuiltinTextureCount) {
         return nullptr;
     }
@@ -51,7 +34,7 @@ IDirect3DTexture9* SaverAppServices::ResourceTexture(int slot) {
     return holder != nullptr ? holder->texture : nullptr;
 }
 
-SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
+SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
     theApp = this;
     std::srand(0);
     lstrcpynA(registryKeyPath, "Software\\QEL\\ORVANEL", sizeof(registryKeyPath));
@@ -70,29 +53,30 @@ SaverApp::SaverApp() : screenQuad(&device), sceneServices(*this) {
     D3DXMatrixIdentity(&cameraMatrix);
     // The states of the one fog object go to whichever screen device is current.
     fog = new (std::nothrow) FogStates(&device);
-    // The pick result and the scene reader are made here when their subsystems arrive.
     ResetView();
 
-    sceneContext.cameraPosition = &cameraPosition;
-    sceneContext.cameraMatrix = &cameraMatrix;
-    sceneContext.orthographic = &orthographic;
-    sceneContext.zoom = &zoom;
-    sceneContext.aspect = &aspect;
-    sceneContext.fieldOfViewInUse = &fieldOfViewInUse;
-    sceneContext.nearPlane = &nearPlane;
-    sceneContext.farPlane = &farPlane;
-    sceneContext.backBufferWidth = &backBufferDesc.Width;
-    sceneContext.backBufferHeight = &backBufferDesc.Height;
-    sceneContext.world = &world;
-    sceneContext.device = &device;
-    sceneContext.deviceSlot = &currentUnit;
-    sceneContext.viewMatrix = &viewMatrix;
-    sceneContext.cameraAxes = cameraAxes;
-    sceneContext.renderStates = &renderStates;
-    sceneContext.cameraEntity = &cameraEntity;
-    sceneContext.quitRequested = &quitRequested;
-    // The warp fields follow the constellation tracker; the scene sets its own lists.
-    sceneContext.services = &sceneServices;
+    // The constellation warp stays unwired until the program has a constellation tracker.
+    sceneContext.Wire({.cameraPosition = &cameraPosition,
+                       .cameraMatrix = &cameraMatrix,
+                       .orthographic = &orthographic,
+                       .zoom = &zoom,
+                       .aspect = &aspect,
+                       .fieldOfViewInUse = &fieldOfViewInUse,
+                       .nearPlane = &nearPlane,
+                       .farPlane = &farPlane,
+                       .backBufferWidth = &backBufferDesc.Width,
+                       .backBufferHeight = &backBufferDesc.Height,
+                       .world = &world,
+                       .device = &device,
+                       .deviceSlot = &currentUnit,
+                       .viewMatrix = &viewMatrix,
+                       .cameraAxes = cameraAxes,
+                       .renderStates = &renderStates,
+                       .cameraEntity = &cameraEntity,
+                       .quitRequested = &quitRequested,
+                       .warpActive = nullptr,
+                       .warpRamp = nullptr},
+                      {.textures = &sceneTextures});
 
     OnScreenSelected(0);
 }
@@ -103,7 +87,6 @@ SaverApp::~SaverApp() {
     }
     font = nullptr;
     DeleteAndNull(fog);
-    // The pick result and the scene reader are deleted here.
     if (theApp == this) {
         theApp = nullptr;
     }
@@ -140,13 +123,11 @@ HRESULT SaverApp::OnDeviceCreated() {
     if (renderStates == nullptr) {
         renderStates = new (std::nothrow) RenderStateManager(&device);
     }
-    // The autopilot and the editor pages are made here; then the scene reader lists the texture files.
     LoadBuiltinTextures();
     const bool newScene = scene == nullptr;
     if (newScene) {
         scene = new (std::nothrow) Scene(&sceneContext);
     }
-    // The button strip and the list screen are made here.
     DeleteAndNull(objects.renderTargets);
     objects.renderTargets = new (std::nothrow) RenderTargets(device);
     renderTargets = objects.renderTargets;
@@ -156,7 +137,6 @@ HRESULT SaverApp::OnDeviceCreated() {
     if (world == nullptr) {
         world = new (std::nothrow) World(&sceneContext);
     }
-    // The scene catalogue, the effect manager and the controller set are made here.
     if (fog != nullptr) {
         fog->AttachDevice(device);
     }
@@ -189,7 +169,6 @@ HRESULT SaverApp::OnDeviceRestored() {
     if (scene != nullptr) {
         scene->RestoreDeviceObjects();
     }
-    // The particle sets', the effect manager's and the button strip's device objects are made here.
     if (objects.renderTargets != nullptr) {
         const HRESULT hr = objects.renderTargets->Restore();
         if (FAILED(hr)) {
@@ -218,7 +197,6 @@ HRESULT SaverApp::OnDeviceLost() {
     if (scene != nullptr) {
         scene->InvalidateDeviceObjects();
     }
-    // The particle sets', the button strip's and the effect manager's device objects are released here.
     if (objects.renderTargets != nullptr) {
         objects.renderTargets->Invalidate();
     }
@@ -243,15 +221,12 @@ HRESULT SaverApp::OnDeviceDestroyed() {
     if (lastUnit) {
         DeleteAndNull(scene);
         cameraEntity = nullptr;
-        // The effect manager and the scene catalogue are deleted here.
         DeleteAndNull(world);
         DeleteAndNull(spareFrustum);
     }
     // Whatever a failed restore left behind goes with the device.
     DeleteUnitObjects(objects);
     if (lastUnit) {
-        // The list screen, the button strip, the controller set, the editor pages and the autopilot are
-        // deleted here.
         DeleteAndNull(renderStates);
     }
     if (createdUnits_ > 0) {
@@ -287,16 +262,15 @@ void SaverApp::LoadBuiltinTextures() {
     }
 }
 
-// The simulation (frame step, collisions, animation and the effects' update) advances once per pass, in the
-// pass's first frame; every screen device then culls and draws the same state. Culling is the device's view,
-// and the render passes consume the queues it fills, so it runs for every drawing.
+// The simulation (the frame step and the effects' update) advances once per pass, in the pass's first frame;
+// every screen device then culls and draws the same state. Culling is the device's view, and the render
+// passes consume the queues it fills, so it runs for every drawing.
 HRESULT SaverApp::RunScreenFrame() {
     const bool newPass = currentUnit <= lastFrameUnit_;
     lastFrameUnit_ = currentUnit;
     if (newPass) {
         StepFrame();
-        // The collision update runs here.
-        AnimateEntities();
+        // Later here: the box collisions and the effects' Animate pass.
         if (scene != nullptr) {
             scene->UpdateEffects();
         }
@@ -311,18 +285,6 @@ HRESULT SaverApp::RunScreenFrame() {
     }
     DrawScene();
     return S_OK;
-}
-
-void SaverApp::AnimateEntities() {
-    if (scene == nullptr) {
-        return;
-    }
-    ForEachEntity(scene->effects, [](Entity* entity) {
-        if (entity->hidden || entity->EffectPayload() == nullptr) {
-            return;
-        }
-        // A created instance with an Animate callback is animated here through the effect manager.
-    });
 }
 
 HRESULT SaverApp::DrawScene() {
@@ -361,8 +323,7 @@ HRESULT SaverApp::DrawScene() {
         }
     }
     if (sceneDrawCount == SceneLoadDrawing) {
-        // The built-in scene is loaded here; when the camera's flight path has keys, the autopilot is
-        // switched on and the path set active and restarting.
+        // Later here: the load of the built-in scene.
         sceneLoaded = 1;
     }
     ++sceneDrawCount;

@@ -8,8 +8,8 @@
 // selecting a unit points `font`, `stateBlocks`, `builtinTextures` and `renderTargets` at its set.
 //
 // Other files add member functions: the frame step and camera transforms (SaverAppFlight.cpp), the overlay
-// and screenshots (Overlay*.cpp), the settings (Settings*.cpp). Their fields are declared below in their
-// groups.
+// and screenshots (Overlay.cpp), the settings (Settings.cpp). Their fields are declared below
+// in their groups.
 #pragma once
 #include <windows.h>
 #include <d3d9.h>
@@ -32,7 +32,7 @@ class RenderTargets;
 class Scene;
 class TextureFont;
 class World;
-// Objects of subsystems that fill their places in the hooks when they arrive.
+// Objects of subsystems the program does not have yet: their pointers stay null.
 class Autopilot;
 class ControllerSet;
 class EffectManager;
@@ -51,12 +51,14 @@ struct PresetView {
     float values[2];
 };
 
-// What the entities and the world ask of the application besides its fields.
-class SaverAppServices final : public SceneServices {
+// The scene's texture hooks over the application's resource textures.
+class SaverAppTextures final : public TextureHooks {
 public:
-    explicit SaverAppServices(SaverApp& app) : app_(app) {}
+    explicit SaverAppTextures(SaverApp& app) : app_(app) {}
     // The current screen device's texture of the slot.
     IDirect3DTexture9* ResourceTexture(int slot) override;
+    // None: the markers are flat-coloured.
+    IDirect3DTexture9* MarkerTexture() override { return nullptr; }
 
 private:
     SaverApp& app_;
@@ -87,7 +89,6 @@ public:
     void ResetView();
     HRESULT TextureFromResource(int resourceId, IDirect3DTexture9** texture);
     void LoadBuiltinTextures();
-    void AnimateEntities();
     HRESULT DrawScene();
     void RebuildWorld();
     HRESULT RecordStateBlocks();
@@ -130,7 +131,6 @@ public:
     ControllerSet* controllerSet = nullptr;
     int controllersActive = 1;
     float controllerRadius = 0.8f;
-    // The constellation tracker, held by value, takes its place here.
     InputDevices* input = nullptr;  // null in the preview and while the device objects are lost
 
     // ---- Overlay ----
@@ -178,14 +178,13 @@ public:
     int markersOff = 1;  // shell effects skip their marker drawing
     RenderStateManager* renderStates = nullptr;
     FogStates* fog = nullptr;
-    // Embedded parts, built in this order: the screen quad, then (as their subsystems arrive) the spare
-    // buffer, the collision system and the particle-set table, the math helper, the constellation tracker.
+    // Embedded parts.
     ScreenQuad screenQuad;
     MathHelper mathHelper;
     D3DMATERIAL9 material = {};
     // What the scene code reads of this object; wired once by the constructor.
     SceneContext sceneContext;
-    SaverAppServices sceneServices;
+    SaverAppTextures sceneTextures;
 
     // ---- Device objects of the selected screen device ----
     TextureFont* font = nullptr;

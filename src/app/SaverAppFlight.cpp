@@ -1,7 +1,6 @@
-// The frame step and the free flight: polls the input, runs the per-frame updates of the camera subsystems
-// in their fixed order, turns keys and mouse into smoothed translation and rotation of the camera, moves it
-// through the world and derives the view matrix and camera axes the rest of the frame reads. Also the
-// projection and view transforms of the scene drawing, and the run loop's exit key.
+// The frame step and the free flight: polls the input, turns keys and mouse into smoothed translation and
+// rotation of the camera, moves it through the world and derives the view matrix and camera axes the rest of
+// the frame reads. Also the projection and view transforms of the scene drawing, and the run loop's exit key.
 #include "app/SaverAppFlight.h"
 
 #include <cmath>
@@ -43,26 +42,20 @@ HRESULT SaverApp::StepFrame() {
     const float dt = frameTime;
     const bool preview = mode == ModePreview;
 
-    // The input poll. The constellation tracker's warp flag (ConstellationTracker::UpdateWarp) becomes
-    // the frozen argument when the tracker arrives.
+    // The input poll; no constellation warp freezes it.
     if (!inputDisabled && !preview && input != nullptr) {
         const int frozen = 0;
-        input->Update(mainWindow, frozen);
+        if (input->Update(mainWindow, frozen, interruptOnAnyInput != 0)) {
+            quitRequested = 1;
+        }
     }
-    // The constellation tracker's gaze (ConstellationTracker::UpdateGaze) runs here.
-    // When controllersActive is set, the curve controllers (ControllerSet::UpdateAll) run here.
-    // When autopilotEnabled is set and the mode is not the preview, Autopilot::Update runs here.
-    // FlightPath::Update of the camera entity's flight path runs here.
-    // When the autopilot's toggleRequest is set, Autopilot::Toggle runs here.
+    // Later here: the constellation tracker, the curve controllers, the autopilot and the camera's flight path.
 
     // This step flies at the speed it starts with.
     frameSpeed = baseSpeed;
     frameTimeX10 = dt * 10.0f;
 
-    // The autopilot's hand-over goes here: when translateStarted is set (and neither rotateLatch nor
-    // levelOut), turnVelocity := VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt) and
-    // moveVelocity := VelocityOfApplied(moveInput, baseSpeed * dt); when rotateStarted is set, turnVelocity
-    // likewise. The inputs still hold last step's applied amounts, so the flight goes on at that speed.
+    // Later here: the autopilot's hand-over to the free flight (VelocityOfApplied).
 
     // The targets are rebuilt from zero: x right, y up, z forward; x pitch, y yaw, z roll.
     moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -142,10 +135,6 @@ HRESULT SaverApp::StepFrame() {
     cameraAxes[1] = D3DXVECTOR3(cameraMatrix._31, cameraMatrix._32, cameraMatrix._33);
     cameraAxes[2] = D3DXVECTOR3(cameraMatrix._21, cameraMatrix._22, cameraMatrix._23);
     cameraAxes[3] = D3DXVECTOR3(cameraMatrix._11, cameraMatrix._12, cameraMatrix._13);
-
-    // Once the scene is loaded, the first sound source of the scene catalogue follows the listener here:
-    // to the flight path's position and reference cell while the camera's path is active, else to the
-    // camera's position and cell.
     return S_OK;
 }
 

@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "base/Ownership.h"
+
 namespace {
 
 constexpr const char* kNoDevice = "Function \"Screenshot\": LPDIRECT3DDEVICE9 lpDevice is NULL.";
@@ -48,8 +50,7 @@ struct SurfaceHold {
             surface->UnlockRect();
             locked = false;
         }
-        surface->Release();
-        surface = nullptr;
+        SafeRelease(surface);
     }
 };
 
@@ -159,9 +160,7 @@ HRESULT Screenshot(IDirect3DDevice9* device, const char* fileName) {
             height = displayMode.Height;
         }
     }
-    if (direct3d != nullptr) {
-        direct3d->Release();
-    }
+    SafeRelease(direct3d);
 
     // Without a display mode there is no image size to capture at.
     SurfaceHold capture;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SaverApp.h"
+#include "base/RegistryValues.h"
 
 #ifndef ORVANEL_WEB_PAGE
 #define ORVANEL_WEB_PAGE "https://www.qel.example/screen_savers/"
@@ -20,16 +21,6 @@
 namespace {
 
 constexpr int SaverIcon = 108;
-
-bool ReadDword(HKEY key, const char* name, DWORD* value) {
-    DWORD type = 0, data = 0, size = sizeof(data);
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof(data)) {
-        return false;
-    }
-    *value = data;
-    return true;
-}
 
 LONG WriteDword(HKEY key, const char* name, DWORD value) {
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));

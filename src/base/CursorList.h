@@ -110,6 +110,16 @@ public:
     ~SceneEntityList() override;
 };
 
+// Visits the items of a list from its head as T*, without touching its cursor; bounded by the count, as an
+// empty list keeps one node. Null items are skipped.
+template <class T, class Visit>
+void ForEachItem(const CursorChain& list, Visit&& visit) {
+    const CursorListNode* node = list.head;
+    for (int i = 0; i < list.count && node != nullptr; ++i, node = node->next) {
+        if (node->item != nullptr) visit(static_cast<T*>(node->item));
+    }
+}
+
 // The same list as a plain structure without virtual operations.
 class PtrList : public CursorChain {
 public:

@@ -1,5 +1,7 @@
 #include "base/RenderStateManager.h"
 
+#include "base/Ownership.h"
+
 RenderStateManager::RenderStateManager(IDirect3DDevice9* const* currentDevice) : currentDevice(currentDevice) {}
 
 void RenderStateManager::ApplyRenderStates(const RenderStateRecord& r) const {
@@ -155,9 +157,6 @@ HRESULT RecordAppStateBlocks(IDirect3DDevice9* device, IDirect3DStateBlock9* blo
 void ReleaseAppStateBlocks(IDirect3DStateBlock9* blocks[kAppStateBlockCount]) {
     if (!blocks) return;
     for (int i = 0; i < kAppStateBlockCount; ++i) {
-        if (blocks[i]) {
-            blocks[i]->Release();
-            blocks[i] = nullptr;
-        }
+        SafeRelease(blocks[i]);
     }
 }

@@ -3,16 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/Ownership.h"
+
 namespace {
 
 constexpr int kFirstChar = 32;
 constexpr int kLastRasterised = 126;
-
-template <class T>
-void SafeRelease(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 // Characters that draw a glyph: 32 to 126. Text is read as signed 8-bit values, so 128 and up fall below 32.
 bool Printable(char c) {

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "base/Ownership.h"
+
 namespace {
 
 bool Held(BYTE b) { return (b & 0x80) != 0; }
@@ -40,14 +42,8 @@ InputBindings::InputBindings() {
 }
 
 InputBindings::~InputBindings() {
-    for (KeyBinding*& b : bindings) {
-        delete b;
-        b = nullptr;
-    }
-    for (MouseControl*& m : mouse) {
-        delete m;
-        m = nullptr;
-    }
+    for (KeyBinding*& b : bindings) DeleteAndNull(b);
+    for (MouseControl*& m : mouse) DeleteAndNull(m);
 }
 
 void InputBindings::SetDefaultKeys() {
@@ -105,10 +101,7 @@ void InputBindings::AddKey(int action, int scanCode) {
 }
 
 void InputBindings::ClearBindings() {
-    for (KeyBinding*& b : bindings) {
-        delete b;
-        b = nullptr;
-    }
+    for (KeyBinding*& b : bindings) DeleteAndNull(b);
     count = 0;
 }
 

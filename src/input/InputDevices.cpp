@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/SaverApp.h"
+#include "base/Ownership.h"
 
 namespace {
 
@@ -50,18 +50,11 @@ HRESULT InputDevices::CreateDevices(HWND window) {
 
 HRESULT InputDevices::ReleaseDevices() {
     for (IDirectInputDevice8A** device : {&keyboard, &mouse}) {
-        if (*device) {
-            (*device)->Unacquire();
-            (*device)->Release();
-            *device = nullptr;
-        }
+        if (*device) (*device)->Unacquire();
+        SafeRelease(*device);
     }
-    for (IDirectInput8A** input : {&keyboardInput, &mouseInput}) {
-        if (*input) {
-            (*input)->Release();
-            *input = nullptr;
-        }
-    }
+    SafeRelease(keyboardInput);
+    SafeRelease(mouseInput);
     return DI_OK;
 }
 
@@ -72,7 +65,8 @@ void InputDevices::Reacquire(IDirectInputDevice8A* device) {
     }
 }
 
-void InputDevices::Update(HWND window, int frozen) {
+bool InputDevices::Update(HWND window, int frozen, bool interruptOnAnyInput) {
+    bool stop = false;
     if (mouse) {
         if (FAILED(mouse->GetDeviceState(sizeof(mouseState), &mouseState))) {
             // A failed read leaves the mouse at rest: the last movement must not be applied again.
@@ -86,7 +80,7 @@ void InputDevices::Update(HWND window, int frozen) {
             std::memset(keyState, 0, sizeof(keyState));
             Reacquire(keyboard);
         } else if (keyState[DIK_HOME] & 0x80) {
-            if (theShell) theShell->quitRequested = 1;
+            stop = true;
         }
     }
 
@@ -101,13 +95,14 @@ void InputDevices::Update(HWND window, int frozen) {
     // Only fresh input counts: during a warp the kept states would otherwise end the saver for input that
     // is no longer there.
     const bool input = frozen ? FreshInput() : (anyKey || rotating || translating);
-    if (theApp && theApp->interruptOnAnyInput && input) {
+    if (interruptOnAnyInput && input) {
         if (++interruptRun >= kInterruptPolls) {
-            theShell->quitRequested = 1;
+            stop = true;
         }
     } else {
         interruptRun = 0;
     }
+    return stop;
 }
 
 int InputDevices::HeldKeys(const BYTE* keys) {

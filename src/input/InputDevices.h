@@ -1,6 +1,6 @@
 // The input object: the keyboard and the mouse through DirectInput 8, exclusive and in the foreground, read
-// in their immediate state once per frame step into the bindings. It also ends the saver by itself: on the
-// HOME key, and with "Interrupt on Any Input" after five polls in a row with input.
+// in their immediate state once per frame step into the bindings. It also asks for the end of the saver by
+// itself: on the HOME key, and with "Interrupt on Any Input" after five polls in a row with input.
 //
 // The application makes it when a screen device is restored (never in the preview) and deletes it when the
 // device is lost, so a new object starts with every state at rest.
@@ -25,8 +25,9 @@ public:
     HRESULT CreateDevices(HWND window);
     HRESULT ReleaseDevices();
     // The per-frame poll. While `frozen` (a constellation warp runs) the bindings and the mouse controls keep
-    // the states of the last poll before it.
-    void Update(HWND window, int frozen);
+    // the states of the last poll before it. True when this poll asks the saver to stop: HOME is held, or
+    // with `interruptOnAnyInput` the poll is the fifth in a row with input.
+    bool Update(HWND window, int frozen, bool interruptOnAnyInput);
     // A key is held; a shift key alone does not count.
     bool AnyKeyDown() const;
 

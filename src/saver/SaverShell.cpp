@@ -2,6 +2,8 @@
 // the execution of the chosen mode.
 #include "saver/SaverShell.h"
 
+#include "base/Ownership.h"
+
 SaverShell* theShell = nullptr;
 
 SaverShell::SaverShell() {
@@ -9,15 +11,7 @@ SaverShell::SaverShell() {
 }
 
 SaverShell::~SaverShell() {
-    for (unsigned a = 0; a < adapterCount; ++a) {
-        delete adapters[a];
-        adapters[a] = nullptr;
-    }
-    adapterCount = 0;
-    if (direct3d != nullptr) {
-        direct3d->Release();
-        direct3d = nullptr;
-    }
+    ReleaseAdapters();
     if (theShell == this) {
         theShell = nullptr;
     }
@@ -78,15 +72,13 @@ INT SaverShell::Execute() {
         break;
     }
     }
-    for (unsigned a = 0; a < adapterCount; ++a) {
-        delete adapters[a];
-        adapters[a] = nullptr;
-    }
-    adapterCount = 0;
-    // The run loop's release may have come first; release only what is still held.
-    if (direct3d != nullptr) {
-        direct3d->Release();
-        direct3d = nullptr;
-    }
+    // The run loop's release may have come first; only what is still held goes.
+    ReleaseAdapters();
     return 0;
+}
+
+void SaverShell::ReleaseAdapters() {
+    for (unsigned a = 0; a < adapterCount; ++a) DeleteAndNull(adapters[a]);
+    adapterCount = 0;
+    SafeRelease(direct3d);
 }

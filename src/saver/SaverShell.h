@@ -98,7 +98,7 @@ public:
                                    D3DFORMAT* depthFormat);
     HRESULT SelectUnit(unsigned unit);
 
-    // Display settings per monitor and their dialogs (DisplaySettings.cpp).
+    // Display settings per monitor and their dialogs (SaverShellDisplaySettings.cpp).
     void LoadScreenSettings(HKEY key);
     // Returns the first failure of its writes (ERROR_SUCCESS when all were stored).
     LONG SaveScreenSettings(HKEY key);
@@ -162,6 +162,8 @@ public:
 
 private:
     void ReleaseUnitDevice(ScreenDevice& screen);
+    // Deletes the adapter records and releases Direct3D.
+    void ReleaseAdapters();
     // Frees "PASSWORD.CPL" when it is loaded and forgets its export.
     void FreePasswordLibrary();
     void StoreSteppedDownMode(const ScreenDevice& screen, const DisplayModeEntry& entry);

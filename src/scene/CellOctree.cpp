@@ -1,5 +1,6 @@
 #include "scene/CellOctree.h"
 
+#include "base/Ownership.h"
 #include "scene/Entity.h"
 
 D3DXVECTOR3 OctantSigns(int octant) {
@@ -95,8 +96,7 @@ void CellOctree::DeleteSubtree(OctreeNode* node) {
     for (OctreeNode*& child : node->children) {
         if (!child) continue;
         DeleteSubtree(child);
-        delete child;
-        child = nullptr;
+        DeleteAndNull(child);
     }
     OctreeEntityLink* link = node->head;
     while (link) {

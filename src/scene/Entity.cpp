@@ -1,6 +1,7 @@
 #include "scene/Entity.h"
 
 #include "base/CursorList.h"
+#include "base/Ownership.h"
 #include "scene/EntitySurface.h"
 #include "scene/World.h"
 
@@ -22,11 +23,11 @@ Entity::Entity(EntityKind entityKind, SceneContext* sceneContext) : kind(entityK
     D3DXMatrixIdentity(&world);
 
     D3DXVECTOR3 spawn(0.0f, 0.0f, 0.0f);
-    if (context && context->cameraMatrix && context->cameraPosition) {
-        const D3DXMATRIX& camera = *context->cameraMatrix;
+    if (context) {
+        const D3DXMATRIX& camera = context->CameraMatrix();
         D3DXVECTOR3 f(camera._31, camera._32, camera._33);
-        const D3DXVECTOR3& c = *context->cameraPosition;
-        bool orthographic = context->orthographic && *context->orthographic != 0;
+        const D3DXVECTOR3& c = context->CameraPosition();
+        bool orthographic = context->Orthographic() != 0;
         float along = orthographic ? D3DXVec3Dot(&f, &c) : kSpawnDistance;
         spawn = f * along - c;
     }
@@ -48,7 +49,9 @@ Entity::Entity(EntityKind entityKind, SceneContext* sceneContext) : kind(entityK
             break;
         case EntityKind::Camera:
             placementKind = EntityPlacement::Dynamic;
-            if (context && context->services) payload = context->services->NewFlightPath(*this);
+            if (FlightPathHooks* paths = context ? context->Hooks().flightPaths : nullptr) {
+                payload = paths->NewFlightPath(*this);
+            }
             break;
         default:
             break;
@@ -56,24 +59,30 @@ Entity::Entity(EntityKind entityKind, SceneContext* sceneContext) : kind(entityK
 }
 
 Entity::~Entity() {
-    SceneServices* services = context ? context->services : nullptr;
+    const SceneHooks hooks = context ? context->Hooks() : SceneHooks{};
 
     // The payload first: its subsystem may still look at the entity's other fields.
     switch (kind) {
         case EntityKind::Anchor:
-            if (services) services->RemoveParticleSets(*this);
+            if (hooks.controllers) hooks.controllers->RemoveParticleSets(*this);
             break;
         case EntityKind::Sound:
-            if (payload && services) services->RemoveSoundSource(static_cast<SoundSource*>(payload));
+            if (payload && hooks.soundSources) {
+                hooks.soundSources->RemoveSoundSource(static_cast<SoundSource*>(payload));
+            }
             payload = nullptr;
             break;
         case EntityKind::Effect:
             if (context && context->effects) context->effects->Remove(this);
-            if (payload && services) services->DeleteEffectInstance(static_cast<EffectInstance*>(payload));
+            if (payload && hooks.effects) {
+                hooks.effects->DeleteEffectInstance(static_cast<EffectInstance*>(payload));
+            }
             payload = nullptr;
             break;
         case EntityKind::Camera:
-            if (payload && services) services->DeleteFlightPath(static_cast<FlightPath*>(payload));
+            if (payload && hooks.flightPaths) {
+                hooks.flightPaths->DeleteFlightPath(static_cast<FlightPath*>(payload));
+            }
             payload = nullptr;
             break;
         default:
@@ -84,33 +93,32 @@ Entity::~Entity() {
 
     for (GeometryBuffers& set : buffers) set.Release();
     int count = surfaceCount < kMaxSurfaces ? surfaceCount : kMaxSurfaces;
-    for (int i = 0; i < count && surfaces[i]; ++i) {
-        delete surfaces[i];
-        surfaces[i] = nullptr;
-    }
+    for (int i = 0; i < count && surfaces[i]; ++i) DeleteAndNull(surfaces[i]);
     delete[] vertices;
     vertices = nullptr;
     delete[] indices;
     indices = nullptr;
-    if (motionPath && services) services->DeleteMotionPath(motionPath);
+    if (motionPath && hooks.controllers) hooks.controllers->DeleteMotionPath(motionPath);
     motionPath = nullptr;
 
     for (CurveController*& controller : controllers) {
-        if (controller && services) services->ReleaseController(controller);
+        if (controller && hooks.controllers) hooks.controllers->ReleaseController(controller);
         controller = nullptr;
     }
 }
 
 void Entity::CreateEffectInstance() {
-    if (kind != EntityKind::Effect || !context || !context->services) return;
-    payload = context->services->NewEffectInstance(*this);
+    EffectHooks* effects = context ? context->Hooks().effects : nullptr;
+    if (kind != EntityKind::Effect || !effects) return;
+    payload = effects->NewEffectInstance(*this);
     // Users of the effect list read the instance of every member, so only an entity with one joins it.
     if (payload && context->effects) context->effects->Append(this);
 }
 
 void Entity::CreateSoundSource() {
-    if (kind != EntityKind::Sound || !context || !context->services) return;
-    payload = context->services->NewSoundSource(*this);
+    SoundSourceHooks* sources = context ? context->Hooks().soundSources : nullptr;
+    if (kind != EntityKind::Sound || !sources) return;
+    payload = sources->NewSoundSource(*this);
 }
 
 EffectInstance* Entity::EffectPayload() const {

@@ -96,6 +96,13 @@ EntityRenderer::EntityRenderer(SceneContext* context, Scene* owner)
 
 EntityRenderer::~EntityRenderer() { delete scratchMaterial; }
 
+TextureHooks* EntityRenderer::Textures() const { return context_ ? context_->Hooks().textures : nullptr; }
+
+IDirect3DTexture9* EntityRenderer::MarkerTexture() const {
+    TextureHooks* textures = Textures();
+    return textures ? textures->MarkerTexture() : nullptr;
+}
+
 void EntityRenderer::AttachCurrentDevice() { attached_[DeviceSlot()] = Device(); }
 
 void EntityRenderer::DetachCurrentDevice() { attached_[DeviceSlot()] = nullptr; }
@@ -158,15 +165,15 @@ D3DXVECTOR3 EntityRenderer::ViewRelative(const Entity* entity, const D3DXVECTOR3
     // The warp pulls what surrounds the viewer back along the view direction.
     float ramp = context_ ? context_->ActiveWarpRamp() : 0.0f;
     if (ramp != 0.0f) moved -= context_->Forward() * (ramp * 400.0f);
-    const bool orthographic = context_ && context_->orthographic && *context_->orthographic;
+    const bool orthographic = context_ && context_->Orthographic();
     Entity* camera = context_ ? context_->CameraEntity() : nullptr;
-    if (orthographic && camera && context_->cameraPosition) moved += camera->Position() + *context_->cameraPosition;
+    if (orthographic && camera) moved += camera->Position() + context_->CameraPosition();
     return moved;
 }
 
 D3DXVECTOR3 EntityRenderer::SlotOffset(int slot) const {
     if (World* world = context_ ? context_->CurrentWorld() : nullptr) return world->SlotOffset(slot);
-    if (slot == -1 && context_ && context_->cameraPosition) return *context_->cameraPosition;
+    if (slot == -1 && context_) return context_->CameraPosition();
     return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
@@ -207,18 +214,17 @@ void EntityRenderer::MakeMarkerMesh(Entity* entity) {
     delete entity->surfaces[0];
     const bool plain = entity->kind == EntityKind::Anchor || entity->kind == EntityKind::Sound ||
                        entity->kind == EntityKind::Camera;
-    SceneServices* services = context_ ? context_->services : nullptr;
-    entity->surfaces[0] = plain ? new EntitySurface() : new EntitySurface(0, services);
+    entity->surfaces[0] = plain ? new EntitySurface() : new EntitySurface(0, Textures());
     if (entity->surfaceCount < 1) entity->surfaceCount = 1;
 }
 
 float EntityRenderer::DistanceScale(const Entity* entity) const {
     if (!entity || (entity->kind != EntityKind::Anchor && entity->kind != EntityKind::Camera)) return 1.0f;
     float d = 0.0f;
-    if (context_ && context_->orthographic && *context_->orthographic) {
-        d = context_->zoom ? *context_->zoom : 0.0f;
+    if (context_ && context_->Orthographic()) {
+        d = context_->Zoom();
     } else {
-        D3DXVECTOR3 camera = context_ && context_->cameraPosition ? *context_->cameraPosition : D3DXVECTOR3(0, 0, 0);
+        D3DXVECTOR3 camera = context_ ? context_->CameraPosition() : D3DXVECTOR3(0, 0, 0);
         D3DXVECTOR3 toViewer = entity->Position() + camera;
         d = D3DXVec3Length(&toViewer);
     }
@@ -228,8 +234,8 @@ float EntityRenderer::DistanceScale(const Entity* entity) const {
 float EntityRenderer::DistanceScaleAt(const Entity* entity, int slot) const {
     if (!entity) return 0.0f;
     float d = 0.0f;
-    if (context_ && context_->orthographic && *context_->orthographic) {
-        d = context_->zoom ? *context_->zoom : 0.0f;
+    if (context_ && context_->Orthographic()) {
+        d = context_->Zoom();
     } else {
         D3DXVECTOR3 toViewer = entity->Position() + SlotOffset(slot);
         d = D3DXVec3Length(&toViewer);
@@ -334,7 +340,7 @@ void EntityRenderer::BakeTransform(Entity* entity) {
 
 void EntityRenderer::SetWorld(const D3DXMATRIX& model) {
     D3DXMATRIX world = model;
-    if (context_ && context_->viewMatrix) D3DXMatrixMultiply(&world, &model, context_->viewMatrix);
+    if (context_) D3DXMatrixMultiply(&world, &model, &context_->ViewMatrix());
     Device()->SetTransform(D3DTS_WORLD, &world);
 }
 
@@ -350,14 +356,14 @@ void EntityRenderer::CountTriangles(int32_t triangles) {
 }
 
 void EntityRenderer::ApplyRecord(const EntitySurface* surface) {
-    RenderStateManager* states = context_ && context_->renderStates ? *context_->renderStates : nullptr;
+    RenderStateManager* states = context_ ? context_->RenderStates() : nullptr;
     if (states && surface->renderStates) states->ApplyRenderStates(*surface->renderStates);
 }
 
 HRESULT EntityRenderer::Draw(Entity* entity, int wireframe, int slot, float alpha) {
     IDirect3DDevice9* device = Device();
     if (!entity || entity->hidden || !device) return S_OK;
-    const bool orthographic = context_ && context_->orthographic && *context_->orthographic;
+    const bool orthographic = context_ && context_->Orthographic();
     if (entity->kind != EntityKind::Mesh) {
         if (entity->kind != EntityKind::Camera || orthographic) DrawNonMesh(entity, slot, alpha);
         return S_OK;
@@ -392,7 +398,7 @@ void EntityRenderer::PrepareSurface(Entity* entity, EntitySurface* surface, int 
         device->SetMaterial(scratchMaterial);
         device->SetRenderState(D3DRS_LIGHTING, TRUE);
         device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
-        device->SetTexture(0, context_ && context_->services ? context_->services->MarkerTexture() : nullptr);
+        device->SetTexture(0, MarkerTexture());
         return;
     }
     if (surface->material && Vec3Differ(surface->hsl, surface->appliedHsl)) {
@@ -404,7 +410,7 @@ void EntityRenderer::PrepareSurface(Entity* entity, EntitySurface* surface, int 
         surface->appliedHsl = surface->hsl;
     }
     if (surface->material) device->SetMaterial(surface->material);
-    device->SetTexture(0, surface->Texture(context_ ? context_->services : nullptr));
+    device->SetTexture(0, surface->Texture(Textures()));
     ApplyRecord(surface);
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
@@ -457,10 +463,10 @@ HRESULT EntityRenderer::DrawNonMesh(Entity* entity, int slot, float alpha) {
     IDirect3DDevice9* device = Device();
     if (!entity || !device) return S_OK;
     if (entity->kind == EntityKind::Effect) {
-        SceneServices* services = context_ ? context_->services : nullptr;
+        EffectHooks* effects = context_ ? context_->Hooks().effects : nullptr;
         EffectInstance* instance = entity->EffectPayload();
-        if (services && instance && services->EffectCreated(*instance) && services->EffectHasRender(*instance)) {
-            services->RenderEffect(*entity);
+        if (effects && instance && effects->EffectCreated(*instance) && effects->EffectHasRender(*instance)) {
+            effects->RenderEffect(*entity);
         }
         return S_OK;
     }
@@ -474,13 +480,13 @@ HRESULT EntityRenderer::DrawNonMesh(Entity* entity, int slot, float alpha) {
     const int32_t triangles = surface->indexCount / 3;
     if (!RangeFits(surface->firstIndex, surface->indexCount, entity->vertexCount) || triangles < 1) return S_OK;
 
-    D3DXVECTOR3 camera = context_ && context_->cameraPosition ? *context_->cameraPosition : D3DXVECTOR3(0, 0, 0);
+    D3DXVECTOR3 camera = context_ ? context_->CameraPosition() : D3DXVECTOR3(0, 0, 0);
     D3DXMATRIX model;
     if (entity->kind == EntityKind::Anchor || entity->kind == EntityKind::Camera) {
         float s = DistanceScale(entity);
         D3DXMatrixScaling(&model, s * entity->scale.x, s * entity->scale.y, s * entity->scale.z);
         if (entity->kind == EntityKind::Anchor) {
-            if (context_ && context_->cameraMatrix) D3DXMatrixMultiply(&model, &model, context_->cameraMatrix);
+            if (context_) D3DXMatrixMultiply(&model, &model, &context_->CameraMatrix());
         } else {
             D3DXMatrixMultiply(&model, &entity->local, &model);
             D3DXMatrixMultiply(&model, &model, &entity->placement);
@@ -501,7 +507,7 @@ HRESULT EntityRenderer::DrawNonMesh(Entity* entity, int slot, float alpha) {
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetMaterial(scratchMaterial);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
-    device->SetTexture(0, context_ && context_->services ? context_->services->MarkerTexture() : nullptr);
+    device->SetTexture(0, MarkerTexture());
     SetWorld(model);
     device->SetFVF(kVertexFormat);
     BindGeometry(entity);

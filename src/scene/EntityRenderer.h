@@ -100,6 +100,9 @@ private:
     void BindGeometry(Entity* entity);
     void CountTriangles(int32_t triangles);
     void ApplyRecord(const EntitySurface* surface);
+    // The context's texture hooks (null without a context or hooks), and the markers' texture.
+    TextureHooks* Textures() const;
+    IDirect3DTexture9* MarkerTexture() const;
 
     SceneContext* context_;
     Scene* owner_;

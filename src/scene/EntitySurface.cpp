@@ -4,6 +4,7 @@
 
 #include "base/ColorFunctions.h"
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "base/RenderStateManager.h"
 #include "scene/Entity.h"
 #include "scene/SceneContext.h"
@@ -14,21 +15,19 @@ EntitySurface::EntitySurface() {
 }
 
 void GeometryBuffers::Release() {
-    if (vertexBuffer) vertexBuffer->Release();
-    if (indexBuffer) indexBuffer->Release();
-    vertexBuffer = nullptr;
-    indexBuffer = nullptr;
+    SafeRelease(vertexBuffer);
+    SafeRelease(indexBuffer);
 }
 
-EntitySurface::EntitySurface(int slot, SceneServices* services) : textureSlot(slot) {
-    textured = services && slot >= 0 && slot < kResourceTextureSlots ? 1 : 0;
+EntitySurface::EntitySurface(int slot, TextureHooks* textures) : textureSlot(slot) {
+    textured = textures && slot >= 0 && slot < kResourceTextureSlots ? 1 : 0;
     AllocateStates();
     RgbToHsl(&hsl, material->Ambient);
     appliedHsl = hsl;
 }
 
-IDirect3DTexture9* EntitySurface::Texture(SceneServices* services) const {
-    return textured && services ? services->ResourceTexture(textureSlot) : nullptr;
+IDirect3DTexture9* EntitySurface::Texture(TextureHooks* textures) const {
+    return textured && textures ? textures->ResourceTexture(textureSlot) : nullptr;
 }
 
 void EntitySurface::AllocateStates() {
@@ -39,8 +38,8 @@ void EntitySurface::AllocateStates() {
 }
 
 EntitySurface::~EntitySurface() {
-    delete renderStates;
-    delete material;
+    DeleteAndNull(renderStates);
+    DeleteAndNull(material);
     delete[] ownVertexRecords;
     delete[] indexPairs;
     for (GeometryBuffers& buffers : ownBuffers) buffers.Release();

@@ -28,17 +28,17 @@ public:
     // A surface named "ENTITY" without a texture, its hsl zero.
     EntitySurface();
     // A surface drawing the resource texture of slot textureSlot (none for a slot outside 0..22 or
-    // without services); hsl taken from the ambient colour. The caller names it.
+    // without texture hooks); hsl taken from the ambient colour. The caller names it.
     // The slot, not a texture, is kept: every screen device has its own resource textures, so the drawing
     // looks the texture up on the current device's set.
-    EntitySurface(int textureSlot, SceneServices* services);
+    EntitySurface(int textureSlot, TextureHooks* textures);
     virtual ~EntitySurface();
     EntitySurface(const EntitySurface&) = delete;
     EntitySurface& operator=(const EntitySurface&) = delete;
 
-    // The texture the surface draws with on the current device (the services' texture of its slot), or
-    // null for a surface without one.
-    IDirect3DTexture9* Texture(SceneServices* services) const;
+    // The texture the surface draws with on the current device (the hooks' texture of its slot), or null
+    // for a surface without one.
+    IDirect3DTexture9* Texture(TextureHooks* textures) const;
 
     BYTE textured = 0;  // draws the resource texture of textureSlot
     char name[kNameLength] = {};

@@ -1,14 +1,8 @@
 #include "scene/RenderTargets.h"
 
-namespace {
+#include "base/Ownership.h"
 
-template <class T>
-void ReleaseInterface(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
+namespace {
 
 // A 32-bit managed texture of the given size, or the failure that prevented one.
 HRESULT CreateSmallTexture(IDirect3DDevice9* device, UINT width, UINT height, IDirect3DTexture9** texture) {
@@ -22,7 +16,7 @@ HRESULT CreateSmallTexture(IDirect3DDevice9* device, UINT width, UINT height, ID
         hr = D3DERR_NOTAVAILABLE;
     }
     if (FAILED(hr)) {
-        ReleaseInterface(*texture);
+        SafeRelease(*texture);
     }
     return hr;
 }
@@ -83,9 +77,9 @@ HRESULT RenderTargets::Restore() {
 }
 
 void RenderTargets::Invalidate() {
-    ReleaseInterface(surface);
-    ReleaseInterface(renderToSurface);
-    ReleaseInterface(targetTexture);
-    ReleaseInterface(textureA);
-    ReleaseInterface(textureB);
+    SafeRelease(surface);
+    SafeRelease(renderToSurface);
+    SafeRelease(targetTexture);
+    SafeRelease(textureA);
+    SafeRelease(textureB);
 }

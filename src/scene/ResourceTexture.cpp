@@ -2,6 +2,8 @@
 
 #include <d3dx9.h>
 
+#include "base/Ownership.h"
+
 const int kBuiltinTextureResources[kBuiltinTextureCount] = {
     114, 117, 118, 119, 120, 121, 124, 125, 130, 131, 134, 133,  // slots 0 to 11: 10 and 11 are swapped
     135, 156, 137, 138, 141, 142, 143, 144, 146, 147, 148,       // slots 12 to 22
@@ -39,9 +41,4 @@ ResourceTexture::ResourceTexture(int id, IDirect3DDevice9* device) : resourceId(
     LoadResourceTexture(device, id, &texture);
 }
 
-void ResourceTexture::ReleaseTexture() {
-    if (texture != nullptr) {
-        texture->Release();
-        texture = nullptr;
-    }
-}
+void ResourceTexture::ReleaseTexture() { SafeRelease(texture); }

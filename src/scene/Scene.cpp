@@ -1,20 +1,11 @@
 #include "scene/Scene.h"
 
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
 
 namespace {
-
-// Visits the items of a list from its head without touching its cursor; bounded by the count, as an empty
-// list keeps one node.
-template <class Visit>
-void ForEachEntity(const CursorList& list, Visit&& visit) {
-    const CursorListNode* node = list.head;
-    for (int i = 0; i < list.count && node; ++i, node = node->next) {
-        if (node->item) visit(static_cast<Entity*>(node->item));
-    }
-}
 
 // Clears a context slot that still points at the list.
 void Unpoint(SceneEntityList*& slot, SceneEntityList* list) {
@@ -42,8 +33,7 @@ Scene::~Scene() {
     dynamic.Clear();
     cameraRelative.Clear();
     DeleteAllEntities();
-    delete markerMaterial;
-    markerMaterial = nullptr;
+    DeleteAndNull(markerMaterial);
     if (context_) {
         Unpoint(context_->effects, &effects);
         Unpoint(context_->collidable, &collidable);
@@ -64,7 +54,7 @@ HRESULT Scene::RestoreDeviceObjects() {
     ReleaseMarkerBuffer(slot);
     if (!device) return E_FAIL;
     renderer.AttachCurrentDevice();
-    ForEachEntity(all, [&](Entity* entity) { renderer.RestoreBuffers(entity); });
+    ForEachItem<Entity>(all, [&](Entity* entity) { renderer.RestoreBuffers(entity); });
     IDirect3DVertexBuffer9*& buffer = markerBuffers[slot];
     HRESULT hr = device->CreateVertexBuffer(kMarkerBufferBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
                                             D3DPOOL_DEFAULT, &buffer, nullptr);
@@ -74,22 +64,17 @@ HRESULT Scene::RestoreDeviceObjects() {
 
 void Scene::InvalidateDeviceObjects() {
     ReleaseMarkerBuffer(renderer.DeviceSlot());
-    ForEachEntity(all, [&](Entity* entity) { renderer.ReleaseBuffers(entity); });
+    ForEachItem<Entity>(all, [&](Entity* entity) { renderer.ReleaseBuffers(entity); });
     renderer.DetachCurrentDevice();
 }
 
 IDirect3DVertexBuffer9* Scene::MarkerBuffer() const { return markerBuffers[renderer.DeviceSlot()]; }
 
-void Scene::ReleaseMarkerBuffer(int slot) {
-    if (markerBuffers[slot]) {
-        markerBuffers[slot]->Release();
-        markerBuffers[slot] = nullptr;
-    }
-}
+void Scene::ReleaseMarkerBuffer(int slot) { SafeRelease(markerBuffers[slot]); }
 
 void Scene::DeleteAllEntities() {
     // Nothing may keep the camera entity once it is gone.
-    if (context_ && context_->cameraEntity) *context_->cameraEntity = nullptr;
+    if (context_) context_->SetCameraEntity(nullptr);
     // Always deleting at the head: the node is out of the list before the destructor runs, and the next
     // entity is then the head, so none is skipped.
     all.cursor = all.previous = all.head;
@@ -106,23 +91,23 @@ void Scene::Clear(int flag) {
     imported.Clear();
     dynamic.Clear();
     cameraRelative.Clear();
-    SceneServices* services = context_ ? context_->services : nullptr;
-    if (services) services->ClearControllers();
+    const SceneHooks hooks = context_ ? context_->Hooks() : SceneHooks{};
+    if (hooks.controllers) hooks.controllers->ClearControllers();
     DeleteAllEntities();
 
-    if (flag && services) {
-        services->ImportMesh("cam_vb.x");
+    if (flag && hooks.meshImport) {
+        hooks.meshImport->ImportMesh("cam_vb.x");
         entityCount = all.count;
-        if (all.count > 0 && all.head && all.head->item && context_ && context_->cameraEntity) {
+        if (all.count > 0 && all.head && all.head->item) {
             Entity* camera = static_cast<Entity*>(all.head->item);
-            *context_->cameraEntity = camera;
+            context_->SetCameraEntity(camera);
             camera->hidden = 1;
-            if (context_->cameraMatrix) camera->placement = *context_->cameraMatrix;
-            if (context_->cameraPosition) camera->SetPosition(-*context_->cameraPosition);
+            camera->placement = context_->CameraMatrix();
+            camera->SetPosition(-context_->CameraPosition());
         }
     }
 
-    if (services) services->ClearParticleSets();
+    if (hooks.controllers) hooks.controllers->ClearParticleSets();
     lastImported = nullptr;
     markerMode = 0;
 }
@@ -136,25 +121,24 @@ bool Scene::InRange(const Entity* entity) const {
     const CellOctree* octree = world->octrees[entity->cell];
     D3DXVECTOR3 centre = octree ? octree->cellCentre : world->CellCentre(entity->cell);
     D3DXVECTOR3 point = centre + entity->Position() * World::kLocalToCell;
-    float farPlane = context_->farPlane ? *context_->farPlane : 0.0f;
-    float radius = (farPlane * 1.5f + entity->sphereRadius) * World::kLocalToCell;
+    float radius = (context_->FarPlane() * 1.5f + entity->sphereRadius) * World::kLocalToCell;
     return world->NearCamera(point, radius) != 0;
 }
 
 void Scene::UpdateEffects() {
-    SceneServices* services = context_ ? context_->services : nullptr;
-    if (!services) return;
+    EffectHooks* hooks = context_ ? context_->Hooks().effects : nullptr;
+    if (!hooks) return;
     World* world = context_->CurrentWorld();
     // Camera-relative entities are placed relative to the viewer, so they are tested in the frustum at the
     // eye, whatever cell they were filed in.
     viewerFrustum_.Build(D3DXVECTOR3(0.0f, 0.0f, 0.0f), context_->View());
 
-    ForEachEntity(effects, [&](Entity* entity) {
+    ForEachItem<Entity>(effects, [&](Entity* entity) {
         if (entity->hidden) return;
         EffectInstance* instance = entity->EffectPayload();
         if (!instance) return;
-        services->ClearEffectFlags(*instance);
-        if (!services->EffectHasUpdate(*instance) || !services->EffectCreated(*instance)) return;
+        hooks->ClearEffectFlags(*instance);
+        if (!hooks->EffectHasUpdate(*instance) || !hooks->EffectCreated(*instance)) return;
 
         const Frustum* frustum = nullptr;
         if (entity->placementKind == EntityPlacement::CameraRelative) {
@@ -166,9 +150,8 @@ void Scene::UpdateEffects() {
             frustum = &world->FrustumOfSlot(slot);
         }
         float distance = 0.0f;
-        if (frustum->TestSphere(entity->Position(), services->EffectRadius(*instance), &distance) !=
-            Frustum::kOutside) {
-            services->UpdateEffect(*entity);
+        if (frustum->TestSphere(entity->Position(), hooks->EffectRadius(*instance), &distance) != Frustum::kOutside) {
+            hooks->UpdateEffect(*entity);
         }
     });
 }
@@ -184,9 +167,7 @@ void Scene::DrawQueue(int index, bool ascending) {
     for (int i = 0; i < count; ++i) {
         const QueueEntry entry = queue[i];
         currentSlot = entry.slot;
-        if (FAILED(renderer.Draw(entry.entity, 0, entry.slot, markerAlpha)) && context_->quitRequested) {
-            *context_->quitRequested = 1;
-        }
+        if (FAILED(renderer.Draw(entry.entity, 0, entry.slot, markerAlpha))) context_->RequestStop();
         // Queue 0 ends up holding every entry of the frame in drawing order.
         if (index != 0) world->queues[0].Gather(entry);
     }
@@ -194,7 +175,7 @@ void Scene::DrawQueue(int index, bool ascending) {
 
 void Scene::DrawImported(bool blended, bool late) {
     World* world = context_->CurrentWorld();
-    ForEachEntity(imported, [&](Entity* entity) {
+    ForEachItem<Entity>(imported, [&](Entity* entity) {
         if ((entity->blended != 0) != blended || (entity->latePass != 0) != late) return;
         int slot = world ? world->SlotOfEntity(entity) : 0;
         currentSlot = slot;
@@ -223,6 +204,6 @@ HRESULT Scene::Render() {
     if (queued) DrawQueue(3, false);
     DrawImported(true, true);
 
-    device->SetTransform(D3DTS_VIEW, context_->viewMatrix ? context_->viewMatrix : &identity);
+    device->SetTransform(D3DTS_VIEW, &context_->ViewMatrix());
     return S_OK;
 }

@@ -1,30 +1,74 @@
 #include "scene/SceneContext.h"
 
+#include <cassert>
+
+namespace {
+
+// Debug builds stop at a field the owner did not wire.
+template <class T>
+T& Wired(T* field) {
+    assert(field != nullptr && "SceneContext field not wired");
+    return *field;
+}
+
+}  // namespace
+
+void SceneContext::Wire(const SceneSources& sources, const SceneHooks& hooks) {
+    sources_ = sources;
+    hooks_ = hooks;
+    assert(sources.cameraPosition && sources.cameraMatrix && sources.orthographic && sources.zoom &&
+           sources.aspect && sources.fieldOfViewInUse && sources.nearPlane && sources.farPlane &&
+           sources.backBufferWidth && sources.backBufferHeight && sources.world && sources.device &&
+           sources.deviceSlot && sources.viewMatrix && sources.cameraAxes && sources.renderStates &&
+           sources.cameraEntity && sources.quitRequested && sources.frameTime && sources.frameCount &&
+           sources.scene && "SceneContext wired without a required field");
+    assert((sources.warpActive == nullptr) == (sources.warpRamp == nullptr) && "the warp comes as a pair");
+}
+
+D3DXVECTOR3& SceneContext::CameraPosition() const { return Wired(sources_.cameraPosition); }
+const D3DXMATRIX& SceneContext::CameraMatrix() const { return Wired(sources_.cameraMatrix); }
+int SceneContext::Orthographic() const { return Wired(sources_.orthographic); }
+float SceneContext::Zoom() const { return Wired(sources_.zoom); }
+float SceneContext::FarPlane() const { return Wired(sources_.farPlane); }
+World* SceneContext::CurrentWorld() const { return Wired(sources_.world); }
+IDirect3DDevice9* SceneContext::CurrentDevice() const { return Wired(sources_.device); }
+const D3DXMATRIX& SceneContext::ViewMatrix() const { return Wired(sources_.viewMatrix); }
+RenderStateManager* SceneContext::RenderStates() const { return Wired(sources_.renderStates); }
+Entity* SceneContext::CameraEntity() const { return Wired(sources_.cameraEntity); }
+void SceneContext::SetCameraEntity(Entity* camera) const { Wired(sources_.cameraEntity) = camera; }
+void SceneContext::RequestStop() const { Wired(sources_.quitRequested) = 1; }
+float SceneContext::FrameTime() const { return Wired(sources_.frameTime); }
+int SceneContext::FrameCount() const { return Wired(sources_.frameCount); }
+Scene* SceneContext::CurrentScene() const { return Wired(sources_.scene); }
+
+int SceneContext::CurrentDeviceSlot() const {
+    const unsigned slot = Wired(sources_.deviceSlot);
+    return slot < static_cast<unsigned>(kDeviceSlots) ? static_cast<int>(slot) : 0;
+}
+
 ViewParameters SceneContext::View() const {
+    const D3DXMATRIX& camera = CameraMatrix();
     ViewParameters view{};
-    if (cameraMatrix) {
-        view.right = D3DXVECTOR3(cameraMatrix->_11, cameraMatrix->_12, cameraMatrix->_13);
-        view.up = D3DXVECTOR3(cameraMatrix->_21, cameraMatrix->_22, cameraMatrix->_23);
-        view.forward = D3DXVECTOR3(cameraMatrix->_31, cameraMatrix->_32, cameraMatrix->_33);
-    }
-    view.orthographic = orthographic ? *orthographic : 0;
-    view.backBufferWidth = backBufferWidth ? static_cast<float>(*backBufferWidth) : 0.0f;
-    view.backBufferHeight = backBufferHeight ? static_cast<float>(*backBufferHeight) : 0.0f;
-    view.fieldOfViewInUse = fieldOfViewInUse ? *fieldOfViewInUse : 0.0f;
-    view.zoom = zoom ? *zoom : 0.0f;
-    view.aspect = aspect ? *aspect : 0.0f;
-    view.nearPlane = nearPlane ? *nearPlane : 0.0f;
-    view.farPlane = farPlane ? *farPlane : 0.0f;
+    view.right = D3DXVECTOR3(camera._11, camera._12, camera._13);
+    view.up = D3DXVECTOR3(camera._21, camera._22, camera._23);
+    view.forward = D3DXVECTOR3(camera._31, camera._32, camera._33);
+    view.orthographic = Orthographic();
+    view.backBufferWidth = static_cast<float>(Wired(sources_.backBufferWidth));
+    view.backBufferHeight = static_cast<float>(Wired(sources_.backBufferHeight));
+    view.fieldOfViewInUse = Wired(sources_.fieldOfViewInUse);
+    view.zoom = Zoom();
+    view.aspect = Wired(sources_.aspect);
+    view.nearPlane = Wired(sources_.nearPlane);
+    view.farPlane = FarPlane();
     return view;
 }
 
 D3DXVECTOR3 SceneContext::Forward() const {
-    if (cameraAxes) return cameraAxes[1];
-    if (cameraMatrix) return D3DXVECTOR3(cameraMatrix->_31, cameraMatrix->_32, cameraMatrix->_33);
-    return D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+    const D3DXVECTOR3* axes = &Wired(sources_.cameraAxes);
+    return axes[1];
 }
 
 float SceneContext::ActiveWarpRamp() const {
-    if (!warpActive || !*warpActive || !warpRamp) return 0.0f;
-    return *warpRamp;
+    if (!sources_.warpActive || !*sources_.warpActive || !sources_.warpRamp) return 0.0f;
+    return *sources_.warpRamp;
 }

@@ -1,83 +1,28 @@
 // SceneContext: what the entities, the world and the culling read from the application object, and the
-// hooks through which the subsystems that own the entity payloads attach and detach them.
+// hooks of the subsystems that own the entity payloads.
 //
-// The application owns every field named here; it points the context at its own fields once, so the scene
-// code always sees the current values (the world writes the camera position back through it). Tests point
-// a context at fields of their own.
+// The application owns every field named here. `SceneContext::Wire`, the one way to wire a context (the
+// application's constructor and every test context call it), points the context at those fields once, so
+// the scene code always sees the current values (the world writes the camera position back through it).
+// Debug builds assert that every field the scene reads is wired.
 #pragma once
 #include <d3dx9math.h>
 
 #include "saver/ScreenDevice.h"
+#include "scene/ControllerHooks.h"
+#include "scene/EffectHooks.h"
+#include "scene/FlightPathHooks.h"
+#include "scene/MeshImportHooks.h"
+#include "scene/SoundSourceHooks.h"
+#include "scene/TextureHooks.h"
 
 class Entity;
 class Scene;
 class World;
 class SceneEntityList;
-class EffectInstance;
-class SoundSource;
-class FlightPath;
-class MotionPath;
-class CurveController;
 class RenderStateManager;
-class Scene;
 class EffectValueAccess;
 struct IDirect3DDevice9;
-struct IDirect3DTexture9;
-
-// The hooks of the subsystems that give entities their payloads. Every default does nothing and makes
-// nothing, which is what an entity sees while the subsystem is not part of the program.
-class SceneServices {
-public:
-    virtual ~SceneServices() = default;
-
-    // A new effect instance owned by the entity, its type id 0.
-    virtual EffectInstance* NewEffectInstance(Entity& owner) { return nullptr; }
-    // Deletes the instance; its destructor runs the type's Release callback.
-    virtual void DeleteEffectInstance(EffectInstance* instance) {}
-    // The culling radius of an effect instance.
-    virtual float EffectRadius(const EffectInstance& instance) const { return 0.0f; }
-
-    // A new sound source for the entity, already listed in the scene catalogue.
-    virtual SoundSource* NewSoundSource(Entity& owner) { return nullptr; }
-    // Stops the source's stream, takes it out of the catalogue and deletes it.
-    virtual void RemoveSoundSource(SoundSource* source) {}
-
-    virtual FlightPath* NewFlightPath(Entity& owner) { return nullptr; }
-    virtual void DeleteFlightPath(FlightPath* path) {}
-
-    // Deletes the particle sets that belong to an anchor entity.
-    virtual void RemoveParticleSets(Entity& owner) {}
-    virtual void DeleteMotionPath(MotionPath* path) {}
-    // Takes the controller out of the controller set, then deletes it.
-    virtual void ReleaseController(CurveController* controller) {}
-
-    // The texture of resource-texture slot 0..22, or null.
-    virtual IDirect3DTexture9* ResourceTexture(int slot) { return nullptr; }
-    // The texture the wireframe markers put on stage 0 (they are flat-coloured, so none will do).
-    virtual IDirect3DTexture9* MarkerTexture() { return nullptr; }
-
-    // ---- Effect dispatch of the update pass and the render passes ----
-    // Whether the instance's Create has run (its state is "created").
-    virtual bool EffectCreated(const EffectInstance& instance) const { return false; }
-    virtual bool EffectHasUpdate(const EffectInstance& instance) const { return false; }
-    virtual bool EffectHasRender(const EffectInstance& instance) const { return false; }
-    // Clears the instance's updated and rendered flags.
-    virtual void ClearEffectFlags(EffectInstance& instance) {}
-    // Calls the Update callback of the owner's instance through the effect manager, then sets its updated
-    // flag.
-    virtual void UpdateEffect(Entity& owner) {}
-    // Calls the Render callback of the owner's instance through the effect manager, then sets its rendered
-    // flag.
-    virtual void RenderEffect(Entity& owner) {}
-
-    // ---- What a scene clear empties besides the scene ----
-    // Empties the controller set's list, or gives the set a new empty one when it has none.
-    virtual void ClearControllers() {}
-    // Deletes every particle set.
-    virtual void ClearParticleSets() {}
-    // Imports a mesh file into a new entity of the scene; null when there is no mesh library.
-    virtual Entity* ImportMesh(const char* fileName) { return nullptr; }
-};
 
 // The camera and projection values one frustum is built from, copied once per frame.
 struct ViewParameters {
@@ -94,69 +39,104 @@ struct ViewParameters {
     float farPlane;
 };
 
-struct SceneContext {
+// The owner's fields a context points at. Every one is required but the warp's and the effect values'.
+struct SceneSources {
+    // The application's camera and projection fields.
+    D3DXVECTOR3* cameraPosition;  // negated eye position, local units of the world's current cell
+    const D3DXMATRIX* cameraMatrix;
+    const int* orthographic;
+    const float* zoom;
+    const float* aspect;
+    const float* fieldOfViewInUse;
+    const float* nearPlane;
+    const float* farPlane;
+    const UINT* backBufferWidth;  // the shell's back-buffer description
+    const UINT* backBufferHeight;
+    // The application's world pointer; the world is replaced at every scene load.
+    World* const* world;
+    // The shell's current device, and its index among the shell's screen devices: which of the scene's
+    // per-device buffer sets the drawing uses.
+    IDirect3DDevice9* const* device;
+    const unsigned* deviceSlot;
+    // The application's view matrix, camera axes (rows 3, 2, 1, 0 of the camera matrix: translation, forward,
+    // up, right) and render-state manager.
+    const D3DXMATRIX* viewMatrix;
+    const D3DXVECTOR3* cameraAxes;
+    RenderStateManager* const* renderStates;
+    // The application's camera entity; a scene clear deletes every entity and sets it to null.
+    Entity** cameraEntity;
+    // The shell's stop request, set by a failed entity drawing.
+    int* quitRequested;
+    // The constellation warp: active flag and ramp (0..1). Null while the program has no constellation
+    // tracker, which reads as no warp.
+    const int* warpActive;
+    const float* warpRamp;
+    // The shell's frame time (seconds) and count of drawing passes.
+    const float* frameTime;
+    const int* frameCount;
+    // The application's scene: its renderer (which rewrites scrolled texture coordinates), triangle counter,
+    // marker alpha.
+    Scene* const* scene;
+    // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
+    // Null while the program has no effect engine, which reads as no access.
+    EffectValueAccess* effectValues;
+};
+
+// The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have.
+struct SceneHooks {
+    EffectHooks* effects = nullptr;
+    SoundSourceHooks* soundSources = nullptr;
+    FlightPathHooks* flightPaths = nullptr;
+    ControllerHooks* controllers = nullptr;
+    TextureHooks* textures = nullptr;
+    MeshImportHooks* meshImport = nullptr;
+};
+
+class SceneContext {
+public:
     // Screen devices the scene keeps device objects for, one set each.
     static constexpr int kDeviceSlots = static_cast<int>(MaxScreenRecords);
 
-    // The application's camera and projection fields.
-    D3DXVECTOR3* cameraPosition = nullptr;  // negated eye position, local units of the world's current cell
-    const D3DXMATRIX* cameraMatrix = nullptr;
-    const int* orthographic = nullptr;
-    const float* zoom = nullptr;
-    const float* aspect = nullptr;
-    const float* fieldOfViewInUse = nullptr;
-    const float* nearPlane = nullptr;
-    const float* farPlane = nullptr;
-    const UINT* backBufferWidth = nullptr;   // the shell's back-buffer description
-    const UINT* backBufferHeight = nullptr;
+    // Points the context at the owner's fields and hooks (again, for a test that swaps its hooks).
+    void Wire(const SceneSources& sources, const SceneHooks& hooks);
 
-    // The application's world pointer; the world is replaced at every scene load.
-    World* const* world = nullptr;
+    // ---- What the scene reads ----
+    D3DXVECTOR3& CameraPosition() const;
+    const D3DXMATRIX& CameraMatrix() const;
+    int Orthographic() const;
+    float Zoom() const;
+    float FarPlane() const;
+    // The view values of this moment.
+    ViewParameters View() const;
+    World* CurrentWorld() const;
+    IDirect3DDevice9* CurrentDevice() const;
+    // The current device's slot; 0 for a slot out of range.
+    int CurrentDeviceSlot() const;
+    const D3DXMATRIX& ViewMatrix() const;
+    RenderStateManager* RenderStates() const;
+    Entity* CameraEntity() const;
+    void SetCameraEntity(Entity* camera) const;
+    // Sets the shell's stop request.
+    void RequestStop() const;
+    // The view direction: the forward row of the camera axes.
+    D3DXVECTOR3 Forward() const;
+    // The constellation warp's ramp while the warp is active, else 0.
+    float ActiveWarpRamp() const;
+    float FrameTime() const;
+    int FrameCount() const;
+    Scene* CurrentScene() const;
+    // The effect instances' parameter values, or null for no access.
+    EffectValueAccess* EffectValues() const { return sources_.effectValues; }
+    const SceneHooks& Hooks() const { return hooks_; }
 
-    // The shell's current device, the application's view matrix and camera axes (rows 3, 2, 1, 0 of the
-    // camera matrix: translation, forward, up, right) and its render-state manager.
-    IDirect3DDevice9* const* device = nullptr;
-    // The index of the current screen device among the shell's screen devices: which of the scene's
-    // per-device buffer sets the drawing uses.
-    const unsigned* deviceSlot = nullptr;
-    const D3DXMATRIX* viewMatrix = nullptr;
-    const D3DXVECTOR3* cameraAxes = nullptr;
-    RenderStateManager* const* renderStates = nullptr;
-    // The application's camera entity; a scene clear deletes every entity and sets it to null.
-    Entity** cameraEntity = nullptr;
-    // The shell's stop request, set by a failed entity drawing.
-    int* quitRequested = nullptr;
-    // The constellation warp: active flag and ramp (0..1).
-    const int* warpActive = nullptr;
-    const float* warpRamp = nullptr;
-
-    // The scene's entity lists (pointers only; the scene owns the entities).
+    // The scene's entity lists (pointers only; the scene owns the entities), set by the scene while it
+    // lives. A test without a scene points them at lists of its own.
     SceneEntityList* effects = nullptr;
     SceneEntityList* collidable = nullptr;
     SceneEntityList* dynamic = nullptr;
     SceneEntityList* cameraRelative = nullptr;
 
-    SceneServices* services = nullptr;
-
-    // ---- What the effects and the curve controllers read besides the above ----
-    const float* frameTime = nullptr;  // the shell's frame time, seconds
-    const int* frameCount = nullptr;   // the shell's count of drawing passes
-    Scene* const* scene = nullptr;     // the application's scene: its renderer (which rewrites scrolled
-                                       // texture coordinates), triangle counter, marker alpha
-    // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
-    EffectValueAccess* effectValues = nullptr;
-
-    // The view values of this moment; absent fields read as zero.
-    ViewParameters View() const;
-    World* CurrentWorld() const { return world ? *world : nullptr; }
-    IDirect3DDevice9* CurrentDevice() const { return device ? *device : nullptr; }
-    // The current device's slot; 0 when the context names none or one out of range.
-    int CurrentDeviceSlot() const {
-        return deviceSlot && *deviceSlot < static_cast<unsigned>(kDeviceSlots) ? static_cast<int>(*deviceSlot) : 0;
-    }
-    Entity* CameraEntity() const { return cameraEntity ? *cameraEntity : nullptr; }
-    // The view direction: the forward row of the camera axes, else row 2 of the camera matrix.
-    D3DXVECTOR3 Forward() const;
-    // The constellation warp's ramp while the warp is active, else 0.
-    float ActiveWarpRamp() const;
+private:
+    SceneSources sources_{};
+    SceneHooks hooks_;
 };

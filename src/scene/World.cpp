@@ -1,5 +1,6 @@
 #include "scene/World.h"
 
+#include "base/Ownership.h"
 #include "base/CursorList.h"
 #include "scene/Entity.h"
 
@@ -40,18 +41,12 @@ World::~World() {
     cellTree = nullptr;
     currentLeaf = nullptr;
     previousCameraLeaf = nullptr;
-    for (CellOctree*& octree : octrees) {
-        delete octree;
-        octree = nullptr;
-    }
-    for (VisibleCell& visible : visibleCells) {
-        delete visible.frustum;
-        visible.frustum = nullptr;
-    }
+    for (CellOctree*& octree : octrees) DeleteAndNull(octree);
+    for (VisibleCell& visible : visibleCells) DeleteAndNull(visible.frustum);
 }
 
 D3DXVECTOR3& World::CameraPosition() const {
-    return context_ && context_->cameraPosition ? *context_->cameraPosition : ownCameraPosition_;
+    return context_ ? context_->CameraPosition() : ownCameraPosition_;
 }
 
 D3DXVECTOR3 World::CameraLocal() const { return -CameraPosition(); }

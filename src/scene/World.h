@@ -124,6 +124,6 @@ private:
     void Enqueue(Entity* entity, float key, int slot);
 
     SceneContext* context_;
-    mutable D3DXVECTOR3 ownCameraPosition_ = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // used when the context has none
+    mutable D3DXVECTOR3 ownCameraPosition_ = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // used without a context
     D3DXVECTOR3& CameraPosition() const;
 };

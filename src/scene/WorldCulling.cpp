@@ -1,20 +1,10 @@
 // World: the per-frame culling into visible cells and render queues, the slot lookups and the queue sorts.
 #include "base/CursorList.h"
+#include "base/Quicksort.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
 
 namespace {
-
-// Walks a scene list from its head without touching its cursor; bounded by the count, as the list keeps a
-// node even when empty.
-template <class Visit>
-void ForEachEntity(const CursorList* list, Visit&& visit) {
-    if (!list) return;
-    const CursorListNode* node = list->head;
-    for (int i = 0; i < list->count && node; ++i, node = node->next) {
-        if (node->item) visit(static_cast<Entity*>(node->item));
-    }
-}
 
 float LengthSq(const D3DXVECTOR3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
@@ -48,7 +38,7 @@ void World::Cull() {
 
 bool World::CellNearCamera(const D3DXVECTOR3& centre, float radius) const {
     D3DXVECTOR3 p = cameraPoint;
-    int mode = context_ && context_->orthographic ? *context_->orthographic : 0;
+    int mode = context_ ? context_->Orthographic() : 0;
     if (mode == 1) p.y = currentCellCentre.y;
     else if (mode == 2) p.x = currentCellCentre.x;
     else if (mode == 3) p.z = currentCellCentre.z;
@@ -58,7 +48,7 @@ bool World::CellNearCamera(const D3DXVECTOR3& centre, float radius) const {
 bool World::CellNearImage(const D3DXVECTOR3& centre, float radius, int image) const {
     D3DXVECTOR3 p = images[image].cameraRelative;
     const D3DXVECTOR3& offset = images[image].offset;
-    int mode = context_ && context_->orthographic ? *context_->orthographic : 0;
+    int mode = context_ ? context_->Orthographic() : 0;
     if (mode == 1) p.y = currentCellCentre.y - offset.y;
     else if (mode == 2) p.x = currentCellCentre.x - offset.x;
     else if (mode == 3) p.z = currentCellCentre.z - offset.z;
@@ -136,15 +126,15 @@ void World::CullNode(const OctreeNode* node, int slot) {
 float World::CullRadius(const Entity* entity) const {
     if (entity->kind == EntityKind::Effect) {
         EffectInstance* instance = entity->EffectPayload();
-        SceneServices* services = context_ ? context_->services : nullptr;
-        if (instance && services) return services->EffectRadius(*instance);
+        EffectHooks* effects = context_ ? context_->Hooks().effects : nullptr;
+        if (instance && effects) return effects->EffectRadius(*instance);
     }
     return entity->sphereRadius;
 }
 
 void World::CullDynamicEntities() {
-    if (!context_) return;
-    ForEachEntity(context_->dynamic, [this](Entity* entity) {
+    if (!context_ || !context_->dynamic) return;
+    ForEachItem<Entity>(*context_->dynamic, [this](Entity* entity) {
         D3DXVECTOR3 position = entity->Position();
         float radius = CullRadius(entity);
         for (int slot = 0; slot < visibleCount; ++slot) {
@@ -158,8 +148,8 @@ void World::CullDynamicEntities() {
 }
 
 void World::QueueCameraRelative() {
-    if (!context_) return;
-    ForEachEntity(context_->cameraRelative, [this](Entity* entity) {
+    if (!context_ || !context_->cameraRelative) return;
+    ForEachItem<Entity>(*context_->cameraRelative, [this](Entity* entity) {
         int queue = (entity->latePass ? 2 : 0) + (entity->blended ? 1 : 0);
         queues[queue].Push(queue == 0 ? 3.0f : 20.0f, entity, -1);
     });
@@ -207,43 +197,9 @@ D3DXVECTOR3 World::SlotOffset(int slot) const {
 // ---- Sorts ----
 
 void World::SortAscending(QueueEntry* entries, int first, int last) {
-    while (first < last) {
-        float pivot = entries[(first + last) / 2].key;
-        int i = first;
-        int j = last;
-        for (;;) {
-            while (entries[i].key < pivot) ++i;
-            while (entries[j].key > pivot) --j;
-            if (i >= j) break;
-            QueueEntry swap = entries[i];
-            entries[i] = entries[j];
-            entries[j] = swap;
-            ++i;
-            --j;
-        }
-        if (first < i - 1) SortAscending(entries, first, i - 1);
-        if (!(j + 1 < last)) return;
-        first = j + 1;
-    }
+    Quicksort(entries, first, last, [](const QueueEntry& a, const QueueEntry& b) { return a.key < b.key; });
 }
 
 void World::SortDescending(QueueEntry* entries, int first, int last) {
-    while (first < last) {
-        float pivot = entries[(first + last) / 2].key;
-        int i = first;
-        int j = last;
-        for (;;) {
-            while (entries[i].key > pivot) ++i;
-            while (entries[j].key < pivot) --j;
-            if (i >= j) break;
-            QueueEntry swap = entries[i];
-            entries[i] = entries[j];
-            entries[j] = swap;
-            ++i;
-            --j;
-        }
-        if (first < i - 1) SortDescending(entries, first, i - 1);
-        if (!(j + 1 < last)) return;
-        first = j + 1;
-    }
+    Quicksort(entries, first, last, [](const QueueEntry& a, const QueueEntry& b) { return a.key > b.key; });
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Ownership.h"
 #include "sound/WaveReader.h"
 
 SoundClip::SoundClip(IDirectSoundBuffer** clipBuffers, DWORD size, DWORD count, WaveReader* waveReader)
@@ -16,8 +17,7 @@ SoundClip::SoundClip(IDirectSoundBuffer** clipBuffers, DWORD size, DWORD count, 
 }
 
 SoundClip::~SoundClip() {
-    for (DWORD i = 0; i < bufferCount; ++i)
-        if (buffers[i] != nullptr) buffers[i]->Release();
+    for (DWORD i = 0; i < bufferCount; ++i) SafeRelease(buffers[i]);
     delete[] buffers;
     delete reader;
 }

@@ -2,21 +2,20 @@
 
 #include <new>
 
+#include "base/Ownership.h"
 #include "sound/SoundClip.h"
 #include "sound/WaveReader.h"
 
 SoundDevice::SoundDevice() : directSound(nullptr) { comInitialised_ = SUCCEEDED(CoInitialize(nullptr)); }
 
 SoundDevice::~SoundDevice() {
-    if (directSound != nullptr) directSound->Release();
-    directSound = nullptr;
+    SafeRelease(directSound);
     if (comInitialised_) CoUninitialize();
 }
 
 HRESULT SoundDevice::Initialize(HWND window, DWORD cooperativeLevel, DWORD channels, DWORD samplesPerSecond,
                                 DWORD bitsPerSample) {
-    if (directSound != nullptr) directSound->Release();
-    directSound = nullptr;
+    SafeRelease(directSound);
     HRESULT hr = DirectSoundCreate8(nullptr, &directSound, nullptr);
     if (FAILED(hr)) {
         directSound = nullptr;
@@ -63,8 +62,7 @@ HRESULT SoundDevice::CreateClip(SoundClip** clip, LPCSTR resourceName, DWORD cre
     }
     // Every failure below gives back what was taken: the buffers made so far, the table and the reader.
     auto fail = [&](HRESULT code) {
-        for (DWORD i = 0; i < bufferCount; ++i)
-            if (buffers[i] != nullptr) buffers[i]->Release();
+        for (DWORD i = 0; i < bufferCount; ++i) SafeRelease(buffers[i]);
         delete[] buffers;
         delete reader;
         return code;

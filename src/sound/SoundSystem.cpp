@@ -1,6 +1,6 @@
 #include "sound/SoundSystem.h"
 
-#include "saver/SaverShell.h"
+#include "base/Ownership.h"
 #include "sound/SoundClip.h"
 #include "sound/SoundDevice.h"
 
@@ -24,23 +24,16 @@ SoundSystem::SoundSystem()
 
 SoundSystem::~SoundSystem() {
     StopNotifyThread();
-    for (SoundClip*& clip : clips) {
-        delete clip;
-        clip = nullptr;
-    }
+    for (SoundClip*& clip : clips) DeleteAndNull(clip);
     const int32_t count = streamCount.load();
-    for (int32_t i = 0; i < count && i < kMaxStreams; ++i) {
-        delete streams[i];
-        streams[i] = nullptr;
-    }
+    for (int32_t i = 0; i < count && i < kMaxStreams; ++i) DeleteAndNull(streams[i]);
     streamCount = 0;
-    delete device;
-    device = nullptr;
+    DeleteAndNull(device);
 }
 
-int32_t SoundSystem::Init() {
+int32_t SoundSystem::Init(HWND window) {
+    window_ = window;
     device = new SoundDevice();
-    HWND window = theShell != nullptr ? theShell->mainWindow : nullptr;
     // Neither result matters here: without a sound device the click slot stays empty and the saver is silent.
     device->Initialize(window, DSSCL_PRIORITY, 2, 44100, 16);
     const GUID noAlgorithm = {};
@@ -63,10 +56,9 @@ void SoundSystem::StartNotifyThread() {
 
 void SoundSystem::StartThread() {
     if (notifyThread != nullptr) return;
-    HWND window = theShell != nullptr ? theShell->mainWindow : nullptr;
     const HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     threadReady = ready;
-    notifyThread = CreateThread(nullptr, 0, SoundNotifyThread, window, 0, &notifyThreadId);
+    notifyThread = CreateThread(nullptr, 0, SoundNotifyThread, window_, 0, &notifyThreadId);
     if (notifyThread == nullptr) notifyThreadId = 0;
     if (ready != nullptr) {
         if (notifyThread != nullptr) {

@@ -24,7 +24,9 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    int32_t Init();
+    // Makes the device on `window` (the main window; DirectSound's cooperative level is set on it) and the
+    // click. The notification thread gets the same window as its parameter.
+    int32_t Init(HWND window);
     void StartNotifyThread();
     void PlayClick();
     void PlaySoundSlot7();
@@ -49,6 +51,7 @@ public:
     DWORD notifyThreadId;
 
 private:
+    HWND window_ = nullptr;
     void PlaySlot(int slot);
     void StartThread();
 };

@@ -22,7 +22,7 @@ if wait_windows "$title" 2 10; then
         wait_saver_exit 15
         [ "$exit_status" = 0 ] && pass "the foreground loss ends it cleanly" ||
             fail "exit status after the foreground loss: $exit_status"
-        grep -q "AddressSanitizer\|LeakSanitizer\|runtime error" "$e2e_dir/saver.log" &&
+        sanitizer_report &&
             fail "sanitizer report in the output" || pass "no sanitizer report"
     else
         fail "the foreign window did not appear"

@@ -35,7 +35,7 @@ if wait_windows "$title" 2 10; then
     xdotool key space
     wait_saver_exit 15
     [ "$exit_status" = 0 ] && pass "the exit key ends it cleanly" || fail "exit status after the exit key: $exit_status"
-    grep -q "AddressSanitizer\|LeakSanitizer\|runtime error" "$e2e_dir/saver.log" &&
+    sanitizer_report &&
         fail "sanitizer report in the output" || pass "no sanitizer report"
 else
     fail "/s: two saver windows did not appear"

@@ -2,41 +2,11 @@
 # Keyboard and mouse while the saver holds them: in full screen the flight keys, F1, mouse motion and clicks
 # go to the flight and do not end it, while the space bar and HOME do; with "Interrupt on Any Input" set
 # in the settings any held key ends it; in the test window only the space bar and HOME end it.
-set -u
-: "${ORVANEL:?ORVANEL must name the built program}"
-
-work=$(mktemp -d /tmp/orvanel-input-XXXXXX)
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/orvanel"
-export SDL_AUDIODRIVER=dummy
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/e2e.bash"
+mkdir -p "$XDG_CONFIG_HOME/orvanel"
 title="Orvanel [QEL 3D]"
-saver=""
-xvfb=""
-failures=0
-
-cleanup() {
-    [ -n "$saver" ] && kill "$saver" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-fifo="$work/displayfd"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-display=""
-read -r -t 20 display <"$fifo"
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_xvfb
 
 # settings INTERRUPT: the settings store with "Interrupt on Any Input" as given.
 settings() {
@@ -47,8 +17,7 @@ settings() {
 # open MODE: starts the saver and waits until its window is shown and has the input focus, and a moment more
 # for the input devices to be acquired in the first frames.
 open() {
-    "$ORVANEL" "$1" >"$work/saver.log" 2>&1 &
-    saver=$!
+    start_saver "$1"
     local i w=""
     for i in $(seq 100); do
         w=$(xdotool search --onlyvisible --name "^${title//[/\\[}\$" 2>/dev/null | head -1)
@@ -58,34 +27,15 @@ open() {
     [ -n "$w" ] || { fail "$1: no window"; return 1; }
     xdotool windowfocus --sync "$w" 2>/dev/null
     sleep 1.5
-    running || { fail "$1: ended before any input"; return 1; }
+    saver_running || { fail "$1: ended before any input"; return 1; }
 }
-
-running() { [ -n "$saver" ] && kill -0 "$saver" 2>/dev/null; }
 
 # ended SECONDS: true when the saver ended within the time, with status 0.
 ended() {
-    local i
-    for i in $(seq $(($1 * 10))); do
-        if ! running; then
-            wait "$saver"
-            local status=$?
-            saver=""
-            [ "$status" = 0 ] && return 0
-            echo "exit status $status" >&2
-            return 1
-        fi
-        sleep 0.1
-    done
+    wait_saver_exit "$1"
+    [ "$exit_status" = 0 ] && return 0
+    echo "exit status $exit_status" >&2
     return 1
-}
-
-stop() {
-    if running; then
-        kill "$saver" 2>/dev/null
-        wait "$saver" 2>/dev/null
-    fi
-    saver=""
 }
 
 flight_input() {
@@ -106,16 +56,16 @@ settings 0
 for mode in /s /t; do
     if open "$mode"; then
         flight_input
-        running && pass "$mode: flight keys, F1 and the mouse leave it running" ||
+        saver_running && pass "$mode: flight keys, F1 and the mouse leave it running" ||
             fail "$mode: ended by flight keys, F1 or the mouse"
         xdotool key space
         ended 10 && pass "$mode: the space bar ends it" || fail "$mode: the space bar did not end it"
-        stop
+        stop_saver
     fi
     if open "$mode"; then
         xdotool key Home
         ended 10 && pass "$mode: HOME ends it" || fail "$mode: HOME did not end it"
-        stop
+        stop_saver
     fi
 done
 
@@ -124,8 +74,8 @@ if open /s; then
     xdotool keydown x
     sleep 2
     xdotool keyup x
-    running && pass "/s: a held key leaves it running without the setting" || fail "/s: a held key ended it"
-    stop
+    saver_running && pass "/s: a held key leaves it running without the setting" || fail "/s: a held key ended it"
+    stop_saver
 fi
 
 settings 1
@@ -134,16 +84,16 @@ if open /s; then
     ended 10 && pass "/s: with \"Interrupt on Any Input\" a held key ends it" ||
         fail "/s: with \"Interrupt on Any Input\" a held key did not end it"
     xdotool keyup x
-    stop
+    stop_saver
 fi
 if open /s; then
     xdotool keydown Shift_L
     sleep 2
-    running && pass "/s: a shift key alone is no input" || fail "/s: a shift key alone ended it"
+    saver_running && pass "/s: a shift key alone is no input" || fail "/s: a shift key alone ended it"
     xdotool keydown b
     ended 10 && pass "/s: shift with another key ends it" || fail "/s: shift with another key did not end it"
     xdotool keyup b keyup Shift_L
-    stop
+    stop_saver
 fi
 
 # Two monitors: the input stays with the saver when the other monitor's window has the focus.
@@ -155,17 +105,12 @@ if open /s; then
     sleep 0.5
     xdotool key F1 key s
     sleep 1
-    running && pass "/s on two monitors: keys on the second window's focus do not end it" ||
+    saver_running && pass "/s on two monitors: keys on the second window's focus do not end it" ||
         fail "/s on two monitors: a key ended it"
     xdotool key space
     ended 10 && pass "/s on two monitors: the space bar ends it" || fail "/s on two monitors: space did not end it"
-    stop
+    stop_saver
 fi
 unset ORVANEL_MONITORS
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed; saver output:" >&2
-    cat "$work/saver.log" >&2 2>/dev/null
-    exit 1
-fi
-echo "all checks passed"
+finish

@@ -6,45 +6,17 @@
 # display mode's size, whose pixels match a screenshot of the screen, plays the click (recorded by SDL's
 # disk audio driver), and the saver goes on. In the test window the file is the screen's size with the
 # window's image at its place.
-set -u
-: "${ORVANEL:?ORVANEL must name the built program}"
-
-dir=$(mktemp -d /tmp/orvanel-overlay-XXXXXX)
-export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/e2e.bash"
+dir=$e2e_dir
 desktop="$HOME/Schreibtisch"
-mkdir -p "$desktop" "$XDG_CONFIG_HOME"
+mkdir -p "$desktop"
 echo 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 raw="$dir/mix.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw"
 unset ORVANEL_MONITORS
 title="Orvanel [QEL 3D]"
-saver_pid=""
-xvfb_pid=""
-failures=0
-
-cleanup() {
-    [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    [ -n "${KEEP:-}" ] || rm -rf "$dir"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-fifo="$dir/displayfd"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
-    >"$dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-read -r -t 20 display <"$fifo"
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_xvfb
 
 # Pixel checks on screenshots (1024x768 RGB) and on the BMP the saver writes.
 cat >"$dir/pixels.py" <<'EOF'
@@ -120,8 +92,7 @@ press() {
     xdotool keyup "$1"
 }
 
-"$ORVANEL" /s >"$dir/saver.log" 2>&1 &
-saver_pid=$!
+start_saver /s
 for ((i = 0; i < 100; i++)); do
     [ -n "$(xdotool search --onlyvisible --name "^Orvanel \[QEL 3D\]\$" 2>/dev/null)" ] && break
     sleep 0.1
@@ -239,8 +210,7 @@ saver_pid=""
 # The test window: the file is the display mode's size, with the window's image at its place on the screen
 # and black around it.
 rm -f "$desktop"/*
-"$ORVANEL" /t >>"$dir/saver.log" 2>&1 &
-saver_pid=$!
+start_saver /t
 window=""
 # Up to 30 s: a sanitized build starting beside other tests can be slow to show its window.
 for ((i = 0; i < 300; i++)); do
@@ -285,9 +255,4 @@ else
     fail "/t: no window titled \"$title\""
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed; saver output:" >&2
-    cat "$dir/saver.log" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish

@@ -1,44 +1,8 @@
-# Shared steps of the settings dialog's end-to-end tests: a private Xvfb and home, the program started with
-# /c, the dialog found by its title, and clicks at dialog-unit positions of its template. Sourced by
+# What the settings dialog's end-to-end tests add to tests/e2e/e2e.bash: the dialog found by its title,
+# clicks at dialog-unit positions of its template, keys, and the settings store's text. Sourced by
 # tests/e2e/settings_*.sh.
-set -u
-
-: "${ORVANEL:?ORVANEL must name the built program}"
-e2e_dir=$(mktemp -d /tmp/orvanel-settings-e2e-XXXXXX)
-export HOME="$e2e_dir/home" XDG_CONFIG_HOME="$e2e_dir/config"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-export SDL_AUDIODRIVER=dummy
-saver_pid=""
-xvfb_pid=""
-failures=0
-
-cleanup() {
-    [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$e2e_dir"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-start_xvfb() {
-    local fifo="$e2e_dir/displayfd" display=""
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
-        >"$e2e_dir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    read -r -t 20 display <"$fifo"
-    rm -f "$fifo"
-    [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$display"
-}
-
-start_saver() {
-    "$ORVANEL" "$@" >"$e2e_dir/saver.log" 2>&1 &
-    saver_pid=$!
-}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/e2e.bash"
 
 # wait_window TITLE: prints the id of the window with exactly that title once it is mapped (empty after 15 s).
 wait_window() {
@@ -64,21 +28,8 @@ wait_gone() {
     return 1
 }
 
-# wait_exit SECONDS: sets exit_status to the program's status, or "running".
-exit_status=""
-wait_exit() {
-    local i
-    for ((i = 0; i < $1 * 10; i++)); do
-        if ! kill -0 "$saver_pid" 2>/dev/null; then
-            wait "$saver_pid"
-            exit_status=$?
-            saver_pid=""
-            return
-        fi
-        sleep 0.1
-    done
-    exit_status=running
-}
+# wait_exit SECONDS: the settings tests' name for wait_saver_exit.
+wait_exit() { wait_saver_exit "$1"; }
 
 # click_dlu WINDOW DIALOG_CX DIALOG_CY X Y: a left click at dialog units (X, Y) of a dialog whose template is
 # DIALOG_CX by DIALOG_CY units; the base units come from the window's size.

@@ -13,8 +13,8 @@ start_saver /s
 if wait_windows "$title" 1 10; then
     sleep 2
     xdotool key space
-    status=$(wait_saver_exit 10)
-    [ "$status" != running ] && pass "ends on its exit key" || fail "still running after its exit key"
+    wait_saver_exit 10
+    [ "$exit_status" = 0 ] && pass "ends on its exit key" || fail "after its exit key: $exit_status"
     if [ -s "$raw" ]; then
         bytes=$(stat -c %s "$raw")
         [ $((bytes % 4)) = 0 ] && pass "whole 16-bit stereo frames" || fail "$bytes bytes is not whole frames"

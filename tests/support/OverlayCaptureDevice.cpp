@@ -93,15 +93,15 @@ BYTE OverlayCaptureDevice::PatternByte(UINT x, UINT y, int channel) {
 }
 
 OverlayCaptureDevice::OverlayCaptureDevice(UINT width, UINT height) {
-    inner.displayMode.Width = width;
-    inner.displayMode.Height = height;
-    inner.displayMode.RefreshRate = 60;
-    inner.displayMode.Format = D3DFMT_X8R8G8B8;
+    displayMode.Width = width;
+    displayMode.Height = height;
+    displayMode.RefreshRate = 60;
+    displayMode.Format = D3DFMT_X8R8G8B8;
 }
 
 HRESULT OverlayCaptureDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) {
     if (FAILED(creationFailure)) return creationFailure;
-    return inner.GetCreationParameters(pParameters);
+    return RecordingDevice::GetCreationParameters(pParameters);
 }
 
 HRESULT OverlayCaptureDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {

@@ -69,10 +69,11 @@ private:
     std::vector<IUnknown*> kept;
 };
 
-class RecordingDevice final : public IDirect3DDevice9 {
+// A test may derive its own device from it to answer some calls differently (OverlayCaptureDevice).
+class RecordingDevice : public IDirect3DDevice9 {
 public:
     RecordingDevice();
-    ~RecordingDevice();
+    virtual ~RecordingDevice();
     RecordingDevice(const RecordingDevice&) = delete;
     RecordingDevice& operator=(const RecordingDevice&) = delete;
 

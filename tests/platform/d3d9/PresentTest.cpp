@@ -354,6 +354,29 @@ TEST_F(WindowTarget, DiscardingDeviceShowsTheSameFrameAsACopyingOne) {
     }
 }
 
+// A reset to a size the window cannot hold takes the back buffer out of the window: the drawing then lands in
+// its texture the right way up again.
+TEST_F(WindowTarget, AResetOutOfTheWindowDrawsTheRightWayUp) {
+    UseDiscardingDevice(D3DFMT_D16);
+    PlainStates();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff202020, 1.f, 0);
+    ASSERT_EQ(Quad(0, 0, kSize, kSize / 2, 0xffff0000), D3D_OK);
+    PresentFrame();
+    device->EndScene();
+    D3DPRESENT_PARAMETERS smaller = discarding;
+    constexpr UINT kSmall = kSize / 2;
+    smaller.BackBufferWidth = smaller.BackBufferHeight = kSmall;
+    ASSERT_EQ(device->Reset(&smaller), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    PlainStates();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff202020, 1.f, 0);
+    ASSERT_EQ(Quad(0, 0, kSmall, kSmall / 4, 0xffff0000), D3D_OK);
+    const std::vector<D3DCOLOR> image = Read();
+    ASSERT_EQ(image.size(), size_t(kSmall) * kSmall);
+    EXPECT_EQ(image[1 * kSmall + 3], 0xffff0000u) << "the quad is not at the top";
+    EXPECT_EQ(image[(kSmall - 2) * kSmall + 3], 0xff202020u) << "the quad is at the bottom";
+}
+
 }  // namespace
 
 // ---- The test clock ----

@@ -1,6 +1,9 @@
 // Messages: real X input becomes WM_* messages for the right window, posted messages keep their order,
 // the quit message ends GetMessageA, foreground changes, timers, painting, and the exclusive-input capture.
 #include "UserTestSupport.h"
+
+#include <cstdio>
+#include <fstream>
 #include "internal/window_seam.h"
 
 // After gtest: Xlib defines None, True and False as macros.
@@ -305,25 +308,61 @@ TEST(ScanCodes, DirectInputCodesFollowFromSet1) {
 
 namespace {
 
+// Presses `keys` in the box titled "Box title" once it is mapped; writes the box's WM_TRANSIENT_FOR line to
+// `transientFile` first when one is given.
+void AnswerBox(const std::string& keys, const std::string& transientFile = "") {
+    std::string script =
+        "for i in $(seq 100); do w=$(xwininfo -root -children | awk '/\"Box title\"/ {print $1}'); "
+        "[ -n \"$w\" ] && break; sleep 0.1; done; ";
+    if (!transientFile.empty()) script += "xprop -id $w WM_TRANSIENT_FOR >'" + transientFile + "' 2>&1; ";
+    script += "xdotool windowfocus --sync $w key --delay 100 " + keys + " >/dev/null 2>&1";
+    usertest::Shell(script);
+}
+
 TEST(MessageBoxes, KeysAnswerWithTheDocumentedIds) {
     const struct {
         UINT type;
-        const char* key;
+        const char* keys;
         int want;
     } cases[] = {{MB_OK | MB_ICONERROR, "Return", IDOK},
+                 {MB_OK, "Escape", IDOK},
                  {MB_OKCANCEL | MB_ICONINFORMATION, "Escape", IDCANCEL},
-                 {MB_YESNO | MB_DEFBUTTON2, "Return", IDNO}};
+                 {MB_YESNO | MB_DEFBUTTON2, "Return", IDNO},
+                 // No Cancel button: Escape does nothing, as on Windows.
+                 {MB_YESNO | MB_ICONQUESTION, "Escape Return", IDYES},
+                 {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, "Escape Return", IDRETRY},
+                 {MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONEXCLAMATION, "Return", IDCANCEL},
+                 {MB_YESNOCANCEL, "Escape", IDCANCEL},
+                 {MB_RETRYCANCEL, "Tab Return", IDCANCEL},
+                 // A default button the box does not have: the first one.
+                 {MB_OKCANCEL | MB_DEFBUTTON3, "Return", IDOK}};
     for (const auto& c : cases) {
-        std::thread press([&] {
-            usertest::Shell(std::string("for i in $(seq 100); do w=$(xwininfo -root -children | "
-                                        "awk '/\"Box title\"/ {print $1}'); [ -n \"$w\" ] && break; sleep 0.1; done; "
-                                        "xdotool windowfocus --sync $w key ") +
-                            c.key + " >/dev/null 2>&1");
-        });
+        std::thread press([&] { AnswerBox(c.keys); });
         int answer = MessageBoxA(nullptr, "Some text", "Box title", c.type);
         press.join();
-        EXPECT_EQ(answer, c.want) << c.key;
+        EXPECT_EQ(answer, c.want) << "type " << std::hex << c.type << ", keys " << c.keys;
     }
+}
+
+TEST(MessageBoxes, ABoxIsOwnedByItsOwnerWindow) {
+    HWND owner = CreateWindowExA(0, RecordingClass(), "Owner", WS_POPUP | WS_VISIBLE, 100, 60, 320, 240, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    PumpFor(0.2);
+    const unsigned long xid = plat::XWindowOf(owner);
+    ASSERT_NE(xid, 0u);
+    const std::string file = testing::TempDir() + "orvanel-box-transient";
+    std::thread press([&] { AnswerBox("Return", file); });
+    EXPECT_EQ(MessageBoxA(owner, "Owned", "Box title", MB_OKCANCEL), IDOK);
+    press.join();
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "0x%lx", xid);
+    EXPECT_NE(line.find(expected), std::string::npos) << line << " (owner " << expected << ")";
+    std::remove(file.c_str());
+    DestroyWindow(owner);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <d3d9.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "AppFixture.h"
 #include "base/TextureFont.h"
 #include "d3d9/D3D9TestHooks.h"
@@ -42,7 +45,9 @@ protected:
     void OpenScreen(unsigned unit, int x) {
         HWND window = CreateWindowExA(0, "OrvAppResetWindow", "reset", WS_POPUP, x, 0, 160, 120, nullptr, nullptr,
                                       nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_NE(window, nullptr) << "no window: this test needs an X display (DISPLAY is "
+                                   << (display ? std::string("\"") + display + "\"" : std::string("not set")) << ")";
         ShowWindow(window, SW_SHOW);
         windows.push_back(window);
         D3DPRESENT_PARAMETERS pp{};
@@ -78,10 +83,11 @@ protected:
 };
 
 TEST_F(AppDeviceReset, AResetOfOneScreenRebuildsItsDeviceObjectsOnly) {
-    OpenScreen(0, 0);
-    OpenScreen(1, 200);
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(0, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(1, 200));
     for (int pass = 0; pass < 3; ++pass) app->DrawAllScreens();
     app->SelectUnit(0);
+    ASSERT_NE(app->renderTargets, nullptr);
     IDirect3DStateBlock9* firstScreenBlock = app->stateBlocks[0];
     IDirect3DTexture9* firstScreenTarget = app->renderTargets->targetTexture;
     IDirect3DDevice9* second = app->screens[1].device;
@@ -112,7 +118,7 @@ TEST_F(AppDeviceReset, AResetOfOneScreenRebuildsItsDeviceObjectsOnly) {
 }
 
 TEST_F(AppDeviceReset, RepeatedResetsOfTheOnlyScreenKeepSucceeding) {
-    OpenScreen(0, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(0, 0));
     IDirect3DDevice9* device = app->screens[0].device;
     for (int round = 0; round < 3; ++round) {
         app->DrawAllScreens();

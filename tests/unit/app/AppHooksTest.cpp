@@ -146,10 +146,10 @@ TEST_F(AppHooks, AMissingTextureResourceLeavesItsSlotEmptyAndTheHookSucceeds) {
         ASSERT_NE(app->builtinTextures[slot], nullptr) << slot;
         const bool missing = slot == 5 || slot == 13;
         EXPECT_EQ(app->builtinTextures[slot]->texture == nullptr, missing) << slot;
-        EXPECT_EQ(app->sceneServices.ResourceTexture(slot) == nullptr, missing) << slot;
+        EXPECT_EQ(app->sceneTextures.ResourceTexture(slot) == nullptr, missing) << slot;
     }
-    EXPECT_EQ(app->sceneServices.ResourceTexture(-1), nullptr);
-    EXPECT_EQ(app->sceneServices.ResourceTexture(kBuiltinTextureCount), nullptr);
+    EXPECT_EQ(app->sceneTextures.ResourceTexture(-1), nullptr);
+    EXPECT_EQ(app->sceneTextures.ResourceTexture(kBuiltinTextureCount), nullptr);
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(app->TextureFromResource(kBuiltinTextureResources[5], &texture), E_FAIL);
     EXPECT_EQ(texture, nullptr);

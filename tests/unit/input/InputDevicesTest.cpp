@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "app/SaverApp.h"
 #include "input/InputDevices.h"
 #include "support/InputFakeBackend.h"
 
@@ -13,17 +12,17 @@ using inputfake::InputFakeBackend;
 
 namespace {
 
+// The polls stand in for the frame step: a poll that asks for a stop sets the stop request.
 class InputDevicesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        app = std::make_unique<SaverApp>();
-        app->mode = ModeFullScreen;
-    }
     std::unique_ptr<InputDevices> Make() { return std::make_unique<InputDevices>(window); }
-    void Poll(InputDevices& input, int frozen = 0) { input.Update(window, frozen); }
+    void Poll(InputDevices& input, int frozen = 0) {
+        if (input.Update(window, frozen, interruptOnAnyInput != 0)) quitRequested = 1;
+    }
 
     InputFakeBackend fake;
-    std::unique_ptr<SaverApp> app;
+    DWORD interruptOnAnyInput = 0;
+    int quitRequested = 0;
     HWND window = reinterpret_cast<HWND>(0x1234);
 };
 
@@ -88,26 +87,23 @@ TEST_F(InputDevicesTest, CreationFailuresLeaveThatDeviceAtRest) {
     }
 }
 
-TEST_F(InputDevicesTest, HomeEndsTheSaverInEveryModeWithAnInputObject) {
-    for (int mode : {ModeFullScreen, ModeTest}) {
-        for (DWORD interrupt : {0u, 1u}) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " interrupt " << interrupt);
-            app->mode = mode;
-            app->interruptOnAnyInput = interrupt;
-            app->quitRequested = 0;
-            auto input = Make();
-            Poll(*input);
-            EXPECT_EQ(app->quitRequested, 0);
-            fake.keyboard.Hold(DIK_HOME);
-            Poll(*input);
-            EXPECT_EQ(app->quitRequested, 1);
-            fake.keyboard.Hold(DIK_HOME, false);
-        }
+TEST_F(InputDevicesTest, HomeEndsTheSaverWhateverTheInterruptSetting) {
+    for (DWORD interrupt : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "interrupt " << interrupt);
+        interruptOnAnyInput = interrupt;
+        quitRequested = 0;
+        auto input = Make();
+        Poll(*input);
+        EXPECT_EQ(quitRequested, 0);
+        fake.keyboard.Hold(DIK_HOME);
+        Poll(*input);
+        EXPECT_EQ(quitRequested, 1);
+        fake.keyboard.Hold(DIK_HOME, false);
     }
 }
 
 TEST_F(InputDevicesTest, InterruptAfterFivePollsInARowWithInput) {
-    app->interruptOnAnyInput = 1;
+    interruptOnAnyInput = 1;
     const struct {
         const char* name;
         void (*feed)(InputFakeBackend&);
@@ -122,23 +118,23 @@ TEST_F(InputDevicesTest, InterruptAfterFivePollsInARowWithInput) {
     };
     for (const auto& in : inputs) {
         SCOPED_TRACE(in.name);
-        app->quitRequested = 0;
+        quitRequested = 0;
         auto input = Make();
         for (int poll = 1; poll <= 4; ++poll) {
             in.feed(fake);
             Poll(*input);
-            EXPECT_EQ(app->quitRequested, 0) << "poll " << poll;
+            EXPECT_EQ(quitRequested, 0) << "poll " << poll;
         }
         in.feed(fake);
         Poll(*input);
-        EXPECT_EQ(app->quitRequested, 1);
+        EXPECT_EQ(quitRequested, 1);
         fake.keyboard.Reset();
         fake.mouse.Reset();
     }
 }
 
 TEST_F(InputDevicesTest, AQuietPollOrTheSettingOffResetsTheRun) {
-    app->interruptOnAnyInput = 1;
+    interruptOnAnyInput = 1;
     auto input = Make();
     fake.keyboard.Hold(DIK_S);
     for (int i = 0; i < 4; ++i) Poll(*input);
@@ -146,18 +142,18 @@ TEST_F(InputDevicesTest, AQuietPollOrTheSettingOffResetsTheRun) {
     Poll(*input);  // quiet
     fake.keyboard.Hold(DIK_S);
     for (int i = 0; i < 4; ++i) Poll(*input);
-    EXPECT_EQ(app->quitRequested, 0);
-    app->interruptOnAnyInput = 0;
+    EXPECT_EQ(quitRequested, 0);
+    interruptOnAnyInput = 0;
     Poll(*input);
-    app->interruptOnAnyInput = 1;
+    interruptOnAnyInput = 1;
     for (int i = 0; i < 4; ++i) Poll(*input);
-    EXPECT_EQ(app->quitRequested, 0);
+    EXPECT_EQ(quitRequested, 0);
     Poll(*input);
-    EXPECT_EQ(app->quitRequested, 1);
+    EXPECT_EQ(quitRequested, 1);
 }
 
 TEST_F(InputDevicesTest, AShiftKeyAloneIsNoInput) {
-    app->interruptOnAnyInput = 1;
+    interruptOnAnyInput = 1;
     auto input = Make();
     for (int dik : {DIK_LSHIFT, DIK_RSHIFT}) {
         fake.keyboard.Reset();
@@ -165,7 +161,7 @@ TEST_F(InputDevicesTest, AShiftKeyAloneIsNoInput) {
         for (int i = 0; i < 8; ++i) Poll(*input);
         EXPECT_FALSE(input->AnyKeyDown());
         EXPECT_EQ(input->anyKey, 0);
-        EXPECT_EQ(app->quitRequested, 0);
+        EXPECT_EQ(quitRequested, 0);
     }
     fake.keyboard.Hold(DIK_SPACE);
     Poll(*input);
@@ -173,7 +169,7 @@ TEST_F(InputDevicesTest, AShiftKeyAloneIsNoInput) {
 }
 
 TEST_F(InputDevicesTest, FrozenPollsKeepTheStatesAndCountOnlyFreshInput) {
-    app->interruptOnAnyInput = 1;
+    interruptOnAnyInput = 1;
     auto input = Make();
     fake.keyboard.Hold(DIK_Q);
     fake.mouse.Move(4, -2);
@@ -188,12 +184,12 @@ TEST_F(InputDevicesTest, FrozenPollsKeepTheStatesAndCountOnlyFreshInput) {
     EXPECT_EQ(input->MouseDelta(MouseX), 4);
     EXPECT_EQ(input->MouseDelta(MouseY), -2);
     EXPECT_EQ(input->rotating, 1);
-    EXPECT_EQ(app->quitRequested, 0);  // kept states are not input
+    EXPECT_EQ(quitRequested, 0);  // kept states are not input
 
     // Fresh input during the warp counts.
     fake.keyboard.Hold(DIK_X);
     for (int i = 0; i < 5; ++i) Poll(*input, 1);
-    EXPECT_EQ(app->quitRequested, 1);
+    EXPECT_EQ(quitRequested, 1);
     EXPECT_FALSE(input->ActionDown(ActionMoveForward));
 
     Poll(*input, 0);  // after the warp the bindings follow the devices again
@@ -219,7 +215,7 @@ TEST_F(InputDevicesTest, AFailedReadLeavesTheDevicesAtRestAndReacquires) {
     EXPECT_EQ(input->MouseDelta(MouseY), 0);
     EXPECT_FALSE(input->MouseDown(MouseLeft));
     EXPECT_FALSE(input->ActionDown(ActionMoveForward));
-    EXPECT_EQ(app->quitRequested, 0);  // what a failed read left behind is not HOME
+    EXPECT_EQ(quitRequested, 0);  // what a failed read left behind is not HOME
     EXPECT_EQ(input->rotating + input->translating + input->anyKey, 0);
     EXPECT_EQ(fake.mouse.acquireCalls, mouseAcquires + 1);
     EXPECT_EQ(fake.keyboard.acquireCalls, keyboardAcquires + 1);

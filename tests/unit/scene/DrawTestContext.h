@@ -1,5 +1,5 @@
-// A scene context with a recording device, a render-state manager, the application fields the drawing reads,
-// and services whose effect instances are small records the test can set and read.
+// A scene context with a recording device, a render-state manager, and hooks whose effect instances are
+// small records the test can set and read.
 #pragma once
 #include <d3d9.h>
 #include <d3dx9math.h>
@@ -30,7 +30,7 @@ struct FakeEffect {
     Entity* owner = nullptr;
 };
 
-class FakeServices : public SceneServices {
+class FakeServices : public QuietHooks {
 public:
     static FakeEffect& Of(const EffectInstance& instance) {
         return *reinterpret_cast<FakeEffect*>(const_cast<EffectInstance*>(&instance));
@@ -87,29 +87,13 @@ public:
 
 struct DrawTestContext : SceneTestContext {
     orv::test::RecordingDevice device;  // declared first: the buffers and textures made on it die before it
-    IDirect3DDevice9* currentDevice = &device;
     RenderStateManager manager{&currentDevice};
-    RenderStateManager* managerSlot = &manager;
-    D3DXMATRIX viewMatrix;
-    D3DXVECTOR3 cameraAxes[4] = {};
-    Entity* cameraEntity = nullptr;
-    int quitRequested = 0;
-    int warpActive = 0;
-    float warpRamp = 0.0f;
     FakeServices services;
 
     DrawTestContext() {
-        D3DXMatrixIdentity(&viewMatrix);
-        cameraAxes[1] = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
-        context.device = &currentDevice;
-        context.renderStates = &managerSlot;
-        context.viewMatrix = &viewMatrix;
-        context.cameraAxes = cameraAxes;
-        context.cameraEntity = &cameraEntity;
-        context.quitRequested = &quitRequested;
-        context.warpActive = &warpActive;
-        context.warpRamp = &warpRamp;
-        context.services = &services;
+        currentDevice = &device;
+        renderStates = &manager;
+        SetHooks(services.All());
     }
     ~DrawTestContext() {
         for (IDirect3DTexture9* texture : services.textures) texture->Release();

@@ -13,7 +13,7 @@
 namespace {
 
 // Records every hook call in order and hands out opaque payload tokens.
-class RecordingServices : public SceneServices {
+class RecordingServices : public QuietHooks {
 public:
     explicit RecordingServices(SceneTestContext& t) : test(t) {}
 
@@ -40,7 +40,7 @@ public:
 
 class EntityTest : public ::testing::Test {
 protected:
-    EntityTest() : services(t) { t.context.services = &services; }
+    EntityTest() : services(t) { t.SetHooks(services.All()); }
     SceneTestContext t;
     RecordingServices services;
 };
@@ -121,7 +121,7 @@ TEST_F(EntityTest, EffectEntityJoinsTheEffectListOnlyWithAnInstance) {
     }
     EXPECT_EQ(t.effects.count, 0);
 
-    t.context.services = nullptr;
+    t.SetHooks({});
     Entity bare(EntityKind::Effect, &t.context);
     EXPECT_EQ(bare.payload, nullptr);
     EXPECT_EQ(t.effects.count, 0);

@@ -21,10 +21,11 @@ constexpr int kDevices = 2;
 
 // Resource textures of slot 0 for each device, answered from the current device's set as the application
 // does.
-class PerDeviceServices : public SceneServices {
+class PerDeviceServices : public TextureHooks {
 public:
     explicit PerDeviceServices(const unsigned& slot) : slot_(slot) {}
     IDirect3DTexture9* ResourceTexture(int slot) override { return slot == 0 ? textures[slot_] : nullptr; }
+    IDirect3DTexture9* MarkerTexture() override { return nullptr; }
     IDirect3DTexture9* textures[kDevices] = {};
 
 private:
@@ -33,10 +34,8 @@ private:
 
 class SceneDevicesTest : public ::testing::Test {
 protected:
-    SceneDevicesTest() : services(slot) {
-        t.context.device = &current;
-        t.context.deviceSlot = &slot;
-        t.context.services = &services;
+    SceneDevicesTest() : services(t.deviceSlot) {
+        t.SetHooks({.textures = &services});
         for (int d = 0; d < kDevices; ++d) {
             devices[d].CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &services.textures[d], nullptr);
         }
@@ -48,8 +47,8 @@ protected:
     }
 
     void Select(int d) {
-        current = &devices[d];
-        slot = unsigned(d);
+        t.currentDevice = &devices[d];
+        t.deviceSlot = unsigned(d);
     }
 
     // A six-vertex triangle-list mesh of the scene with a textured surface over its first triangle and a
@@ -125,8 +124,6 @@ protected:
     }
 
     RecordingDevice devices[kDevices];  // declared first: what is made on them dies before them
-    IDirect3DDevice9* current = nullptr;
-    unsigned slot = 0;
     SceneTestContext t;
     PerDeviceServices services;
     std::unique_ptr<Scene> scene;

@@ -1,5 +1,5 @@
 // A scene context over fields of the test's own, standing in for the application object's, with a camera
-// at the origin of cell 6 looking along +z through a 640 x 480 perspective view.
+// at the origin of cell 6 looking along +z through a 640 x 480 perspective view, no device and no hooks.
 #pragma once
 #include <d3dx9math.h>
 
@@ -10,6 +10,40 @@
 #include "base/CursorList.h"
 #include "scene/SceneContext.h"
 #include "scene/World.h"
+
+// Every payload hook, doing nothing and making nothing; a test's fake overrides what it watches.
+class QuietHooks : public EffectHooks,
+                   public SoundSourceHooks,
+                   public FlightPathHooks,
+                   public ControllerHooks,
+                   public TextureHooks,
+                   public MeshImportHooks {
+public:
+    EffectInstance* NewEffectInstance(Entity&) override { return nullptr; }
+    void DeleteEffectInstance(EffectInstance*) override {}
+    float EffectRadius(const EffectInstance&) const override { return 0.0f; }
+    bool EffectCreated(const EffectInstance&) const override { return false; }
+    bool EffectHasUpdate(const EffectInstance&) const override { return false; }
+    bool EffectHasRender(const EffectInstance&) const override { return false; }
+    void ClearEffectFlags(EffectInstance&) override {}
+    void UpdateEffect(Entity&) override {}
+    void RenderEffect(Entity&) override {}
+    SoundSource* NewSoundSource(Entity&) override { return nullptr; }
+    void RemoveSoundSource(SoundSource*) override {}
+    FlightPath* NewFlightPath(Entity&) override { return nullptr; }
+    void DeleteFlightPath(FlightPath*) override {}
+    void ReleaseController(CurveController*) override {}
+    void DeleteMotionPath(MotionPath*) override {}
+    void RemoveParticleSets(Entity&) override {}
+    void ClearControllers() override {}
+    void ClearParticleSets() override {}
+    IDirect3DTexture9* ResourceTexture(int) override { return nullptr; }
+    IDirect3DTexture9* MarkerTexture() override { return nullptr; }
+    Entity* ImportMesh(const char*) override { return nullptr; }
+
+    // This object as every hook of a context.
+    SceneHooks All() { return {this, this, this, this, this, this}; }
+};
 
 struct SceneTestContext {
     D3DXVECTOR3 cameraPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -23,6 +57,15 @@ struct SceneTestContext {
     UINT backBufferWidth = 640;
     UINT backBufferHeight = 480;
     World* world = nullptr;
+    IDirect3DDevice9* currentDevice = nullptr;
+    unsigned deviceSlot = 0;
+    D3DXMATRIX viewMatrix;
+    D3DXVECTOR3 cameraAxes[4] = {};  // translation, forward, up, right
+    RenderStateManager* renderStates = nullptr;
+    Entity* cameraEntity = nullptr;
+    int quitRequested = 0;
+    int warpActive = 0;
+    float warpRamp = 0.0f;
     SceneEntityList effects;
     SceneEntityList collidable;
     SceneEntityList dynamic;
@@ -31,21 +74,45 @@ struct SceneTestContext {
 
     SceneTestContext() {
         D3DXMatrixIdentity(&cameraMatrix);
-        context.cameraPosition = &cameraPosition;
-        context.cameraMatrix = &cameraMatrix;
-        context.orthographic = &orthographic;
-        context.zoom = &zoom;
-        context.aspect = &aspect;
-        context.fieldOfViewInUse = &fieldOfViewInUse;
-        context.nearPlane = &nearPlane;
-        context.farPlane = &farPlane;
-        context.backBufferWidth = &backBufferWidth;
-        context.backBufferHeight = &backBufferHeight;
-        context.world = &world;
+        D3DXMatrixIdentity(&viewMatrix);
+        cameraAxes[1] = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+        cameraAxes[2] = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+        cameraAxes[3] = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+        SetHooks({});
+        // The lists a scene would point the context at.
         context.effects = &effects;
         context.collidable = &collidable;
         context.dynamic = &dynamic;
         context.cameraRelative = &cameraRelative;
+    }
+    SceneTestContext(const SceneTestContext&) = delete;
+    SceneTestContext& operator=(const SceneTestContext&) = delete;
+
+    // Wires the context to this object's fields and the given hooks, as the application wires its own.
+    void SetHooks(const SceneHooks& hooks) { context.Wire(Sources(), hooks); }
+
+    // This object's fields as a context's sources.
+    SceneSources Sources() {
+        return {.cameraPosition = &cameraPosition,
+                .cameraMatrix = &cameraMatrix,
+                .orthographic = &orthographic,
+                .zoom = &zoom,
+                .aspect = &aspect,
+                .fieldOfViewInUse = &fieldOfViewInUse,
+                .nearPlane = &nearPlane,
+                .farPlane = &farPlane,
+                .backBufferWidth = &backBufferWidth,
+                .backBufferHeight = &backBufferHeight,
+                .world = &world,
+                .device = &currentDevice,
+                .deviceSlot = &deviceSlot,
+                .viewMatrix = &viewMatrix,
+                .cameraAxes = cameraAxes,
+                .renderStates = &renderStates,
+                .cameraEntity = &cameraEntity,
+                .quitRequested = &quitRequested,
+                .warpActive = &warpActive,
+                .warpRamp = &warpRamp};
     }
 
     // Builds the world the context points at, as the application does at every scene load.

@@ -11,7 +11,7 @@
 namespace {
 
 // Effect instances as opaque tokens with a radius each.
-class RadiusServices : public SceneServices {
+class RadiusServices : public QuietHooks {
 public:
     EffectInstance* NewEffectInstance(Entity& owner) override {
         EffectInstance* token = reinterpret_cast<EffectInstance*>(&tokens[next++ % 16]);
@@ -26,7 +26,7 @@ public:
 
 class WorldCullingTest : public ::testing::Test {
 protected:
-    WorldCullingTest() : world(t.MakeWorld()) { t.context.services = &services; }
+    WorldCullingTest() : world(t.MakeWorld()) { t.SetHooks(services.All()); }
 
     Entity* Add(EntityKind kind, EntityPlacement placement, int cell, const D3DXVECTOR3& position, float radius) {
         entities.push_back(std::make_unique<Entity>(kind, &t.context));

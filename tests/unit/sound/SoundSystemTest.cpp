@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(SoundSystemTest, InitLoadsTheClickAndPlayClickPlaysItAtMinusOneDecibel) {
-    ASSERT_EQ(system.Init(), 0);
+    ASSERT_EQ(system.Init(nullptr), 0);
     ASSERT_NE(system.device, nullptr);
     ASSERT_NE(system.device->directSound, nullptr);
     SoundClip* clip = system.clips[SoundSystem::kClickSlot];
@@ -75,7 +75,7 @@ TEST_F(SoundSystemTest, InitLoadsTheClickAndPlayClickPlaysItAtMinusOneDecibel) {
 
 TEST_F(SoundSystemTest, WithoutAnAudioDeviceInitSucceedsAndNothingPlays) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(system.Init(), 0);
+    EXPECT_EQ(system.Init(nullptr), 0);
     ASSERT_NE(system.device, nullptr);
     EXPECT_EQ(system.device->directSound, nullptr);
     for (SoundClip* clip : system.clips) EXPECT_EQ(clip, nullptr);
@@ -86,7 +86,7 @@ TEST_F(SoundSystemTest, WithoutAnAudioDeviceInitSucceedsAndNothingPlays) {
 }
 
 TEST_F(SoundSystemTest, CreateClipChecksItsArgumentsAndTheResource) {
-    ASSERT_EQ(system.Init(), 0);
+    ASSERT_EQ(system.Init(nullptr), 0);
     SoundDevice& device = *system.device;
     SoundClip* out = nullptr;
     EXPECT_EQ(device.CreateClip(nullptr, MAKEINTRESOURCEA(127), 0, GUID{}, 1), E_INVALIDARG);
@@ -107,7 +107,7 @@ TEST_F(SoundSystemTest, ANonPcmWaveIsRefusedByTheMixerAndLeavesTheSlotEmpty) {
                                       Chunk("data", Bytes(64, 0x33))});
     resources[0].data = adpcm.data();
     resources[0].size = static_cast<uint32_t>(adpcm.size());
-    ASSERT_EQ(system.Init(), 0);
+    ASSERT_EQ(system.Init(nullptr), 0);
     EXPECT_EQ(system.clips[SoundSystem::kClickSlot], nullptr);
     SoundClip* out = nullptr;
     EXPECT_EQ(system.device->CreateClip(&out, MAKEINTRESOURCEA(127), 0, GUID{}, 2), DSERR_BADFORMAT);
@@ -160,7 +160,7 @@ TEST_F(SoundSystemTest, RemovingAStreamEndsTheThreadBeforeItStopsTheStream) {
     // The thread is busy refilling the stream (its buffer is lost and takes half a second to restore) when
     // the stream is removed. The stream's duplicate buffer plays until the stream is stopped, so it tells
     // when that happens: never while the thread is still at the refill.
-    ASSERT_EQ(system.Init(), 0);
+    ASSERT_EQ(system.Init(nullptr), 0);
     ASSERT_NE(system.device->directSound, nullptr);
     plat::dsound::PauseOutput(system.device->directSound, true);
     system.StartNotifyThread();
@@ -216,7 +216,7 @@ TEST_F(SoundSystemTest, TheStreamTableHoldsAtMostTwoHundred) {
 }
 
 TEST_F(SoundSystemTest, TheThreadRefillsASignalledActiveStream) {
-    ASSERT_EQ(system.Init(), 0);
+    ASSERT_EQ(system.Init(nullptr), 0);
     plat::dsound::PauseOutput(system.device->directSound, true);
     system.StartNotifyThread();
     SoundClip* stream = nullptr;

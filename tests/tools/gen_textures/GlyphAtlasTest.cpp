@@ -7,7 +7,7 @@
 #include <set>
 
 #include "d3dx9/TexImage.h"
-#include "unit/resources/GeneratedFiles.h"
+#include "tools/gen_textures/GeneratedFiles.h"
 
 namespace {
 

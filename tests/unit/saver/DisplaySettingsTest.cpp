@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "saver/DisplaySettings.h"
-#include "unit/settings/SettingsFixture.h"
+#include "unit/app/SettingsFixture.h"
 
 namespace settings_test {
 namespace {

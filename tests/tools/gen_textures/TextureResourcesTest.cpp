@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "d3dx9/TexImage.h"
-#include "unit/resources/GeneratedFiles.h"
+#include "tools/gen_textures/GeneratedFiles.h"
 #include "support/WindowDevice.h"
 
 namespace {

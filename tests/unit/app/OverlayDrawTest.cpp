@@ -195,7 +195,7 @@ protected:
     // One pass: the input poll, then the overlay of every unit; the texts of the given unit.
     std::vector<Text> Pass(unsigned unit = 0) {
         app->frameTime = kFrame;
-        app->input->Update(nullptr, 0);
+        app->input->Update(nullptr, 0, false);
         std::vector<Text> wanted;
         for (unsigned i = 0; i < app->screenCount; ++i) {
             app->SelectUnit(i);

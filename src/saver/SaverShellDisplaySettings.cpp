@@ -9,19 +9,11 @@
 #include <cstring>
 #include <new>
 
+#include "base/Ownership.h"
+#include "base/RegistryValues.h"
 #include "saver/SaverShell.h"
 
 namespace {
-
-bool ReadDword(HKEY key, const char* name, DWORD* value) {
-    DWORD type = 0, data = 0, size = sizeof(data);
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof(data)) {
-        return false;
-    }
-    *value = data;
-    return true;
-}
 
 void ReadFlag(HKEY key, const char* name, int* field) {
     DWORD value = 0;
@@ -292,8 +284,7 @@ INT_PTR SaverShell::DisplaySettingsProc(HWND dialog, UINT message, WPARAM wParam
     AdapterRecord* adapter = AdapterOfMonitor(*this, m);
     switch (LOWORD(wParam)) {
     case IDOK:
-        delete displaySettingsBackup;
-        displaySettingsBackup = nullptr;
+        DeleteAndNull(displaySettingsBackup);
         EndDialog(dialog, IDOK);
         return TRUE;
     case IDCANCEL:
@@ -308,8 +299,7 @@ INT_PTR SaverShell::DisplaySettingsProc(HWND dialog, UINT message, WPARAM wParam
                 adapters[a]->disableHardware = b.disableHardware;
             }
             allScreensSame = displaySettingsBackup->allScreensSame;
-            delete displaySettingsBackup;
-            displaySettingsBackup = nullptr;
+            DeleteAndNull(displaySettingsBackup);
         }
         EndDialog(dialog, IDCANCEL);
         return TRUE;

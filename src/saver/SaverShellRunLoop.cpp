@@ -2,6 +2,7 @@
 // whenever no message waits, the lost-device protocol, stop requests with the Windows 9x password check,
 // and the way out that releases every screen device.
 #include "base/AppTimer.h"
+#include "base/Ownership.h"
 #include "saver/SaverShell.h"
 #include "sound/SoundSystem.h"
 
@@ -75,7 +76,7 @@ HRESULT SaverShell::RunLoop() {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     }
     theSoundSystem = new SoundSystem();
-    theSoundSystem->Init();
+    theSoundSystem->Init(mainWindow);
     theSoundSystem->StartNotifyThread();
 
     MSG message;
@@ -164,10 +165,7 @@ void SaverShell::ReleaseUnitDevice(ScreenDevice& screen) {
         OnDeviceDestroyed();
         screen.objectsCreated = 0;
     }
-    if (screen.device != nullptr) {
-        screen.device->Release();
-        screen.device = nullptr;
-    }
+    SafeRelease(screen.device);
     device = nullptr;
 }
 
@@ -255,13 +253,9 @@ void SaverShell::ReleaseScreens() {
         SelectUnit(s);
         ReleaseUnitDevice(screens[s]);
     }
-    delete theSoundSystem;
-    theSoundSystem = nullptr;
+    DeleteAndNull(theSoundSystem);
     screenCount = 0;
-    if (direct3d != nullptr) {
-        direct3d->Release();
-        direct3d = nullptr;
-    }
+    SafeRelease(direct3d);
 }
 
 void SaverShell::RunPasswordChange() {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/Settings.h"
-#include "unit/settings/SettingsFixture.h"
+#include "unit/app/SettingsFixture.h"
 
 namespace settings_test {
 namespace {

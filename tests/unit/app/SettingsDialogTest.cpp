@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/Settings.h"
-#include "unit/settings/SettingsFixture.h"
+#include "unit/app/SettingsFixture.h"
 
 namespace settings_test {
 namespace {

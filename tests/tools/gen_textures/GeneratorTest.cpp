@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "unit/resources/GeneratedFiles.h"
+#include "tools/gen_textures/GeneratedFiles.h"
 
 namespace {
 

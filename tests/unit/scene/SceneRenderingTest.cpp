@@ -25,7 +25,7 @@ constexpr D3DCOLOR kClear = 0xFF000000;
 constexpr D3DCOLOR kTexelLeft = 0xFFFFFFFF;
 constexpr D3DCOLOR kTexelRight = 0xFF4080FF;
 
-class TextureServices : public SceneServices {
+class TextureServices : public TextureHooks {
 public:
     IDirect3DTexture9* ResourceTexture(int slot) override { return slot == 0 ? cubeTexture : nullptr; }
     IDirect3DTexture9* MarkerTexture() override { return markerTexture; }
@@ -63,13 +63,9 @@ protected:
 
         t.farPlane = 5000.0f;
         t.aspect = 1.0f;
-        t.context.device = &device;
-        t.context.renderStates = &managerSlot;
-        t.context.viewMatrix = &viewMatrix;
-        t.context.cameraEntity = &cameraEntity;
-        t.context.quitRequested = &quitRequested;
-        t.context.services = &services;
-        D3DXMatrixIdentity(&viewMatrix);
+        t.currentDevice = device;
+        t.renderStates = &manager;
+        t.SetHooks({.textures = &services});
         t.MakeWorld();
         scene = std::make_unique<Scene>(&t.context);
     }
@@ -142,11 +138,11 @@ protected:
 
     // One frame as the application draws it: states, clear, camera transforms, culling, the passes.
     std::vector<DWORD> DrawFrame() {
-        D3DXMatrixInverse(&viewMatrix, nullptr, &t.cameraMatrix);
+        D3DXMatrixInverse(&t.viewMatrix, nullptr, &t.cameraMatrix);
         D3DXMATRIX projection;
         D3DXMatrixPerspectiveFovLH(&projection, t.fieldOfViewInUse, t.aspect, t.nearPlane, t.farPlane);
         device->SetTransform(D3DTS_PROJECTION, &projection);
-        device->SetTransform(D3DTS_VIEW, &viewMatrix);
+        device->SetTransform(D3DTS_VIEW, &t.viewMatrix);
         // The states the frame's first state block leaves (this target has no depth buffer).
         device->SetRenderState(D3DRS_AMBIENT, 0x00FFFFFF);
         device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
@@ -204,10 +200,6 @@ protected:
     IDirect3DSurface9* target = nullptr;
     SceneTestContext t;
     RenderStateManager manager{&device};
-    RenderStateManager* managerSlot = &manager;
-    D3DXMATRIX viewMatrix;
-    Entity* cameraEntity = nullptr;
-    int quitRequested = 0;
     TextureServices services;
     std::unique_ptr<Scene> scene;
 };
@@ -221,7 +213,7 @@ TEST_F(SceneRenderingTest, TexturedCubeShowsItsLitAmbientColourTimesItsTexture) 
 
     std::vector<DWORD> pixels = DrawFrame();
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(t.quitRequested, 0);
     EXPECT_EQ(t.world->queues[0].count, 1);
     EXPECT_EQ(scene->triangleCount, 12);
     // The front face spans about 14 pixels either side of the centre; its left half is the texture's left
@@ -303,8 +295,7 @@ TEST_F(SceneRenderingTest, MarkersDrawAsWireframesInTheColoursOfTheirKinds) {
 // A screen device other than the first: the cube is drawn from that device's buffers with the texture its
 // slot names at drawing time, disappears while the device is lost and is back after the restore.
 TEST_F(SceneRenderingTest, CubeOnASecondScreenDeviceDrawsWithThatDevicesObjectsAcrossALoss) {
-    unsigned deviceSlot = 1;
-    t.context.deviceSlot = &deviceSlot;
+    t.deviceSlot = 1;
     ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);
     Entity* cube = MakeCube(100.0f, D3DXVECTOR3(0.0f, 0.0f, 500.0f));
     ASSERT_NE(cube->buffers[1].vertexBuffer, nullptr);

@@ -93,7 +93,7 @@ TEST(SoundClickOnDisk, TwoClicksGiveTwoBurstsAtTheClicksPeakMinusOneDecibel) {
     {
         SoundSystem system;
         theSoundSystem = &system;
-        ASSERT_EQ(system.Init(), 0);
+        ASSERT_EQ(system.Init(nullptr), 0);
         ASSERT_NE(system.clips[SoundSystem::kClickSlot], nullptr);
         system.StartNotifyThread();
         // The driver writes as fast as it is paced, not as our clock runs: wait on what it has written.

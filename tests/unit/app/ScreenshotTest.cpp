@@ -211,8 +211,8 @@ TEST(Screenshot, EveryFailureThrowsItsMessageReleasesEverythingAndLeavesNoFile) 
          "Function \"Screenshot\": IDirect3DDevice9::GetFrontBuffer failed."},
         {"memory",
          [](OverlayCaptureDevice& d) {
-             d.inner.displayMode.Width = 40000;
-             d.inner.displayMode.Height = 40000;
+             d.displayMode.Width = 40000;
+             d.displayMode.Height = 40000;
          },
          false, "Function \"Screenshot\": Could not allocate memory for bitmap bits."},
         {"lock", [](OverlayCaptureDevice& d) { d.lockFailure = D3DERR_INVALIDCALL; }, false,

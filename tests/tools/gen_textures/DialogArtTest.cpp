@@ -7,7 +7,7 @@
 #include <set>
 
 #include "kernel/ResourceTable.h"
-#include "unit/resources/GeneratedFiles.h"
+#include "tools/gen_textures/GeneratedFiles.h"
 
 namespace {
 
