@@ -24,7 +24,7 @@
 #include "scene/Entity.h"
 #include "scene/EntitySurface.h"
 #include "scene/Scene.h"
-#include "scene/SceneContext.h"
+#include "unit/scene/SceneTestContext.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ public:
     const std::vector<Sprite>* sprites = nullptr;
 };
 
-class EffectServices : public SceneServices {
+class EffectServices : public QuietHooks {
 public:
     EffectInstance* NewEffectInstance(Entity& owner) override { return manager->NewInstance(owner); }
     void DeleteEffectInstance(EffectInstance* instance) override { manager->DeleteInstance(instance); }
@@ -113,27 +113,18 @@ void BM_LayerSprites(benchmark::State& state) {
         return;
     }
 
-    // The application's fields the engine reads.
-    IDirect3DDevice9* current = device;
-    unsigned slot = 0;
-    RenderStateManager states(&current);
-    RenderStateManager* statesSlot = &states;
-    D3DXMATRIX view, projection;
-    D3DXMatrixIdentity(&view);
+    // The application's fields the engine reads: the scene tests' context (identity view, the camera's axes
+    // along x, y and z).
+    SceneTestContext t;
+    SceneContext& context = t.context;
+    t.currentDevice = device;
+    RenderStateManager states(&t.currentDevice);
+    t.renderStates = &states;
+    const D3DXMATRIX& view = t.viewMatrix;
+    D3DXMATRIX projection;
     D3DXMatrixOrthoLH(&projection, float(kWidth), float(kHeight), 0.0f, 1.0f);
-    D3DXVECTOR3 axes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 0, 0)};
-    D3DXVECTOR3 cameraPosition(0, 0, 0);
     EffectServices services;
-    Scene* scenePointer = nullptr;
-    SceneContext context;
-    context.cameraPosition = &cameraPosition;
-    context.device = &current;
-    context.deviceSlot = &slot;
-    context.renderStates = &statesSlot;
-    context.viewMatrix = &view;
-    context.cameraAxes = axes;
-    context.services = &services;
-    context.scene = &scenePointer;
+    t.SetHooks(services.All());
 
     const std::vector<Sprite> sprites = MakeSprites();
     {
@@ -141,7 +132,7 @@ void BM_LayerSprites(benchmark::State& state) {
         manager.sprites = &sprites;
         services.manager = &manager;
         Scene scene(&context);
-        scenePointer = &scene;
+        t.currentScene = &scene;
         scene.RestoreDeviceObjects();
         manager.OnDeviceRestored();
         auto* entity = new Entity(EntityKind::Effect, &context);
@@ -175,7 +166,7 @@ void BM_LayerSprites(benchmark::State& state) {
         device->SetTexture(0, nullptr);
         manager.OnDeviceLost();
         scene.InvalidateDeviceObjects();
-        scenePointer = nullptr;
+        t.currentScene = nullptr;
     }
     device->Release();
     d3d->Release();
@@ -265,10 +256,8 @@ void BM_HandWrittenGlSprites(benchmark::State& state) {
 
 // The engine's own share: 10,000 sprites expanded by WriteSprite into memory, no device at all.
 void BM_WriteSpriteOnly(benchmark::State& state) {
-    D3DXVECTOR3 axes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 0, 0)};
-    SceneContext context;
-    context.cameraAxes = axes;
-    EffectManager manager(&context);
+    SceneTestContext t;
+    EffectManager manager(&t.context);
     const std::vector<Sprite> sprites = MakeSprites();
     std::vector<EffectVertex> out(size_t(kSprites) * 6);
     for (auto _ : state) {

@@ -15,48 +15,23 @@
 #include "scene/Entity.h"
 #include "scene/EntitySurface.h"
 #include "scene/MotionPath.h"
-#include "scene/SceneContext.h"
 #include "scene/World.h"
+#include "unit/scene/ControllerTestContext.h"
 
 namespace {
 
-class Services : public SceneServices {
-public:
-    explicit Services(ControllerSet& controllerSet) : set(controllerSet) {}
-    void ReleaseController(CurveController* controller) override {
-        set.Remove(controller);
-        delete controller;
-    }
-    void DeleteMotionPath(MotionPath* path) override { delete path; }
-    ControllerSet& set;
-};
-
+// The controller tests' context (a world with the camera at the origin, a controller set, hooks that take
+// released controllers out of it) at 60 frames a second.
 struct Fixture {
-    D3DXVECTOR3 cameraPosition = D3DXVECTOR3(0, 0, 0);
-    D3DXMATRIX cameraMatrix;
-    float frameTime = 1.0f / 60.0f;
-    World* worldPointer = nullptr;
-    SceneEntityList collidable;
-    ControllerSet set;
-    Services services{set};
-    SceneContext context;
-    std::unique_ptr<World> world;
+    ControllerTestContext t;
+    ControllerSet& set = t.set;
+    SceneEntityList& collidable = t.collidable;
+    SceneContext& context = t.context;
     CursorList all;
     std::vector<std::unique_ptr<Entity>> entities;
     std::mt19937 random{1234u};
 
-    Fixture() {
-        D3DXMatrixIdentity(&cameraMatrix);
-        context.cameraPosition = &cameraPosition;
-        context.cameraMatrix = &cameraMatrix;
-        context.world = &worldPointer;
-        context.collidable = &collidable;
-        context.services = &services;
-        context.frameTime = &frameTime;
-        world = std::make_unique<World>(&context);
-        worldPointer = world.get();
-        world->MoveCamera(D3DXVECTOR3(0, 0, 0));
-    }
+    Fixture() { t.frameTime = 1.0f / 60.0f; }
     ~Fixture() {
         all.Clear();
         entities.clear();

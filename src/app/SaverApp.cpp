@@ -55,7 +55,8 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
     fog = new (std::nothrow) FogStates(&device);
     ResetView();
 
-    // The constellation warp stays unwired until the program has a constellation tracker.
+    // The constellation warp and the effect values stay unwired until the program has a constellation tracker
+    // and an effect engine.
     sceneContext.Wire({.cameraPosition = &cameraPosition,
                        .cameraMatrix = &cameraMatrix,
                        .orthographic = &orthographic,
@@ -75,7 +76,11 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
                        .cameraEntity = &cameraEntity,
                        .quitRequested = &quitRequested,
                        .warpActive = nullptr,
-                       .warpRamp = nullptr},
+                       .warpRamp = nullptr,
+                       .frameTime = &frameTime,
+                       .frameCount = &frameCount,
+                       .scene = &scene,
+                       .effectValues = nullptr},
                       {.textures = &sceneTextures});
 
     OnScreenSelected(0);

@@ -119,11 +119,8 @@ void CollisionSystem::Respond(Entity& a, Entity& b) const {
 void CollisionSystem::CollideAll() {
     const SceneEntityList* list = context_ ? context_->collidable : nullptr;
     if (!list || list->count < 2) return;
+    ForEachItem<Entity>(*list, [](Entity* entity) { entity->collided = 0; });
     const CursorListNode* node = list->head;
-    for (int i = 0; i < list->count && node; ++i, node = node->next) {
-        if (node->item) static_cast<Entity*>(node->item)->collided = 0;
-    }
-    node = list->head;
     for (int i = 0; i < list->count && node; ++i, node = node->next) {
         Entity* a = static_cast<Entity*>(node->item);
         const CursorListNode* other = node->next;

@@ -27,8 +27,7 @@ D3DXVECTOR3 ControllerRangePoint(const Entity& entity, const World& world) {
         // Drawn at the eye: its sphere centre is relative to the eye, which lives in the world's current cell
         // whether or not the scene has a camera entity.
         const SceneContext* context = entity.context;
-        const D3DXVECTOR3 camera =
-            context && context->cameraPosition ? *context->cameraPosition : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        const D3DXVECTOR3 camera = context ? context->CameraPosition() : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         p = entity.sphereCentre - camera;
         cell = world.currentCell;
     }
@@ -42,7 +41,7 @@ CurveController::~CurveController() = default;
 
 float CurveController::FrameTime() const {
     const SceneContext* context = entity ? entity->context : nullptr;
-    return context && context->frameTime ? *context->frameTime : 0.0f;
+    return context ? context->FrameTime() : 0.0f;
 }
 
 EntitySurface* CurveController::TargetSurface() const {
@@ -57,7 +56,7 @@ void CurveController::BindTarget() {
     const int kind = Kind();
     if (kind >= kFirstEffectValue && kind <= kLastEffectValue) {
         EffectInstance* instance = entity->EffectPayload();
-        EffectValueAccess* values = entity->context ? entity->context->effectValues : nullptr;
+        EffectValueAccess* values = entity->context ? entity->context->EffectValues() : nullptr;
         if (instance && values) target = values->ParameterValue(*instance, kind - kFirstEffectValue + 1);
         return;
     }
@@ -241,6 +240,6 @@ void CurveController::ApplyTextureScroll() {
         }
     }
 
-    Scene* scene = entity->context && entity->context->scene ? *entity->context->scene : nullptr;
+    Scene* scene = entity->context ? entity->context->CurrentScene() : nullptr;
     if (scene) scene->renderer.UpdateVertexBuffer(entity);
 }

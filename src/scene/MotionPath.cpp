@@ -1,6 +1,7 @@
 #include "scene/MotionPath.h"
 
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "scene/Entity.h"
 
 namespace {
@@ -46,8 +47,7 @@ MotionPath::MotionPath(const D3DXMATRIX& transform, uint32_t tag) : header(new M
 }
 
 MotionPath::~MotionPath() {
-    delete header;
-    header = nullptr;
+    DeleteAndNull(header);
     points.DeleteAll();
     samples.DeleteAll();
 }

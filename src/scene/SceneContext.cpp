@@ -63,10 +63,9 @@ ViewParameters SceneContext::View() const {
     return view;
 }
 
-D3DXVECTOR3 SceneContext::Forward() const {
-    const D3DXVECTOR3* axes = &Wired(sources_.cameraAxes);
-    return axes[1];
-}
+D3DXVECTOR3 SceneContext::Forward() const { return (&Wired(sources_.cameraAxes))[1]; }
+D3DXVECTOR3 SceneContext::Up() const { return (&Wired(sources_.cameraAxes))[2]; }
+D3DXVECTOR3 SceneContext::Right() const { return (&Wired(sources_.cameraAxes))[3]; }
 
 float SceneContext::ActiveWarpRamp() const {
     if (!sources_.warpActive || !*sources_.warpActive || !sources_.warpRamp) return 0.0f;

@@ -118,8 +118,10 @@ public:
     void SetCameraEntity(Entity* camera) const;
     // Sets the shell's stop request.
     void RequestStop() const;
-    // The view direction: the forward row of the camera axes.
+    // The view direction, the camera's up and its right: the forward, up and right rows of the camera axes.
     D3DXVECTOR3 Forward() const;
+    D3DXVECTOR3 Up() const;
+    D3DXVECTOR3 Right() const;
     // The constellation warp's ramp while the warp is active, else 0.
     float ActiveWarpRamp() const;
     float FrameTime() const;

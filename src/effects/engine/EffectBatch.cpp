@@ -1,5 +1,6 @@
 #include "effects/engine/EffectBatch.h"
 
+#include "base/Ownership.h"
 #include "effects/engine/EffectManager.h"
 
 HRESULT SharedEffectBuffer::Create(IDirect3DDevice9* device) {
@@ -11,10 +12,7 @@ HRESULT SharedEffectBuffer::Create(IDirect3DDevice9* device) {
     return hr;
 }
 
-void SharedEffectBuffer::Release() {
-    if (buffer) buffer->Release();
-    buffer = nullptr;
-}
+void SharedEffectBuffer::Release() { SafeRelease(buffer); }
 
 EffectBatch::EffectBatch(EffectManager& manager)
     : manager_(manager), device_(manager.Device()), shared_(manager.SharedBuffer()) {}

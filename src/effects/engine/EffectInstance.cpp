@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Ownership.h"
 #include "effects/engine/EffectManager.h"
 #include "effects/engine/EffectRecords.h"
 #include "effects/engine/EffectRegistry.h"
@@ -18,8 +19,7 @@ EffectInstance::~EffectInstance() {
     owner = nullptr;
     if (links) {
         links->DeleteAll();
-        delete links;
-        links = nullptr;
+        DeleteAndNull(links);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "base/RenderStateManager.h"
 #include "effects/engine/EffectInstance.h"
 #include "effects/engine/EffectRecords.h"
@@ -14,16 +15,6 @@
 #include "scene/World.h"
 
 namespace {
-
-// Visits the items of a list from its head without touching its cursor; bounded by the count, as an empty
-// list keeps one node.
-template <class Item, class Visit>
-void ForEach(const CursorChain& list, Visit&& visit) {
-    const CursorListNode* node = list.head;
-    for (int i = 0; i < list.count && node; ++i, node = node->next) {
-        if (node->item) visit(static_cast<Item*>(node->item));
-    }
-}
 
 // The proxy quad's records (x, y; u, v) for half-size 1; z is 0.
 struct ProxyCorner {
@@ -51,10 +42,8 @@ EffectManager::EffectManager(SceneContext* context) : material(new D3DMATERIAL9)
 }
 
 EffectManager::~EffectManager() {
-    delete markerEntity;
-    markerEntity = nullptr;
-    delete material;
-    material = nullptr;
+    DeleteAndNull(markerEntity);
+    DeleteAndNull(material);
     for (SharedEffectBuffer& shared : shared_) shared.Release();
     while (PerDeviceVertexBuffer* buffer = buffers_) {
         buffers_ = buffer->next_;
@@ -132,18 +121,18 @@ bool EffectManager::CreateAtLoad(Entity* entity, const Scene& scene) {
 }
 
 void EffectManager::LinkEffects(const Scene& scene) {
-    ForEach<Entity>(scene.all, [&](Entity* effect) {
+    ForEachItem<Entity>(scene.all, [&](Entity* effect) {
         EffectInstance* instance = effect->EffectPayload();
         if (!instance || !instance->links) return;
-        ForEach<EntityLink>(*instance->links, [&](EntityLink* link) {
-            ForEach<Entity>(scene.all, [&](Entity* other) {
+        ForEachItem<EntityLink>(*instance->links, [&](EntityLink* link) {
+            ForEachItem<Entity>(scene.all, [&](Entity* other) {
                 if (std::strncmp(link->name, other->name, EntityLink::kNameLength) != 0) return;
                 link->entity = other;
                 AddLinkRegistration(other, effect);
             });
         });
     });
-    ForEach<Entity>(scene.effects, [&](Entity* effect) {
+    ForEachItem<Entity>(scene.effects, [&](Entity* effect) {
         EffectInstance* instance = effect->EffectPayload();
         if (!instance || effect->hidden || !instance->links || instance->Created() || !instance->Has(kCreate) ||
             !scene.InRange(effect)) {
@@ -216,7 +205,7 @@ void EffectManager::SetEffectWorldTransform(Entity* entity, const D3DXVECTOR3& s
     const D3DXVECTOR3 offset = renderer ? renderer->SlotOffset(slot) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     SetRow3(model, D3DXVECTOR3(model._41, model._42, model._43) + offset);
     D3DXMATRIX world = model;
-    if (context_ && context_->viewMatrix) D3DXMatrixMultiply(&world, &model, context_->viewMatrix);
+    if (context_) D3DXMatrixMultiply(&world, &model, &context_->ViewMatrix());
     if (device) device->SetTransform(D3DTS_WORLD, &world);
 }
 
@@ -228,18 +217,17 @@ void EffectManager::SetEffectRenderStates(Entity* entity) {
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     EntitySurface* surface = entity->surfaceCount > 0 ? entity->surfaces[0] : nullptr;
     if (!surface) return;
-    RenderStateManager* states = context_->renderStates ? *context_->renderStates : nullptr;
+    RenderStateManager* states = context_->RenderStates();
     if (states && surface->renderStates) states->ApplyRenderStates(*surface->renderStates);
-    device->SetTexture(0, surface->Texture(context_->services));
+    device->SetTexture(0, surface->Texture(context_->Hooks().textures));
 }
 
 void EffectManager::WriteSprite(const D3DXVECTOR3& centre, EffectVertex*& cursor, float halfSize,
                                 const Entity* entity, const D3DXMATRIX& matrix, D3DCOLOR colour) const {
-    const D3DXVECTOR3* axes = context_ ? context_->cameraAxes : nullptr;
     D3DXVECTOR3 up(0.0f, 0.0f, 0.0f), right(0.0f, 0.0f, 0.0f);
-    if (axes) {
-        MultiplyVectorByMatrix3(&up, matrix, axes[2] * halfSize);
-        MultiplyVectorByMatrix3(&right, matrix, axes[3] * halfSize);
+    if (context_) {
+        MultiplyVectorByMatrix3(&up, matrix, context_->Up() * halfSize);
+        MultiplyVectorByMatrix3(&right, matrix, context_->Right() * halfSize);
     }
     const D3DXVECTOR3 corners[6] = {centre + up + right, centre - up + right, centre + up - right,
                                     centre + up - right, centre - up + right, centre - up - right};
@@ -291,14 +279,13 @@ void EffectManager::BuildProxyQuadOfSize(Entity* entity, float halfSize) {
 }
 
 void EffectManager::FaceProxyQuadToCamera(Entity* entity) const {
-    const D3DXVECTOR3* axes = context_ ? context_->cameraAxes : nullptr;
-    if (!entity || !entity->vertices || entity->vertexCount < 6 || !axes) return;
+    if (!entity || !entity->vertices || entity->vertexCount < 6 || !context_) return;
     D3DXMATRIX world, inverse;
     D3DXMatrixMultiply(&world, &entity->local, &entity->placement);
     InverseOrIdentity(&inverse, world);
     D3DXVECTOR3 up, right;
-    MultiplyVectorByMatrix3(&up, inverse, axes[2] * kProxyHalfSize);
-    MultiplyVectorByMatrix3(&right, inverse, axes[3] * kProxyHalfSize);
+    MultiplyVectorByMatrix3(&up, inverse, context_->Up() * kProxyHalfSize);
+    MultiplyVectorByMatrix3(&right, inverse, context_->Right() * kProxyHalfSize);
     const D3DXVECTOR3 faced[6] = {right + up, right - up, up - right, up - right, right - up, -up - right};
     for (int j = 0; j < 6; ++j) entity->vertices[j].position = faced[j];
 }
@@ -324,14 +311,15 @@ HRESULT EffectManager::DrawMarker(Entity* entity) {
     D3DXMatrixMultiply(&model, &model, &entity->placement);
     SetRow3(model, renderer->ViewRelative(entity, D3DXVECTOR3(model._41, model._42, model._43), slot));
     D3DXMATRIX world = model;
-    if (context_->viewMatrix) D3DXMatrixMultiply(&world, &model, context_->viewMatrix);
+    D3DXMatrixMultiply(&world, &model, &context_->ViewMatrix());
 
     Scene* scene = CurrentScene();
     InitMaterial(*material, 0.0f, 1.0f, 0.3f, scene ? scene->markerAlpha : 1.0f);
     device->SetMaterial(material);
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
-    device->SetTexture(0, context_->services ? context_->services->MarkerTexture() : nullptr);
+    TextureHooks* textures = context_->Hooks().textures;
+    device->SetTexture(0, textures ? textures->MarkerTexture() : nullptr);
     device->SetTransform(D3DTS_WORLD, &world);
     device->SetFVF(EntityRenderer::kVertexFormat);
     device->SetStreamSource(0, set.vertexBuffer, 0, EntityRenderer::kVertexStride);

@@ -94,9 +94,9 @@ public:
     // The empty callback.
     void NoOpCallback(Entity* entity) {}
 
-    // The application's frame time and drawing-pass count (0 when the context has none).
-    float FrameTime() const { return context_ && context_->frameTime ? *context_->frameTime : 0.0f; }
-    int FrameCount() const { return context_ && context_->frameCount ? *context_->frameCount : 0; }
+    // The application's frame time and drawing-pass count (0 without a context).
+    float FrameTime() const { return context_ ? context_->FrameTime() : 0.0f; }
+    int FrameCount() const { return context_ ? context_->FrameCount() : 0; }
     SceneContext* Context() const { return context_; }
 
     // ---- Fields, in their stored order ----
@@ -111,7 +111,7 @@ private:
     void Register(PerDeviceVertexBuffer* buffer);
     void Unregister(PerDeviceVertexBuffer* buffer);
     void Invoke(Entity* entity, EffectCallbackSlot slot);
-    Scene* CurrentScene() const { return context_ && context_->scene ? *context_->scene : nullptr; }
+    Scene* CurrentScene() const { return context_ ? context_->CurrentScene() : nullptr; }
     EntityRenderer* Renderer() const;
     int SlotOfEntity(const Entity* entity) const;
 

@@ -1,6 +1,7 @@
 #include "effects/engine/EffectRecords.h"
 
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "effects/engine/PerDeviceVertexBuffer.h"
 
 namespace {
@@ -32,7 +33,7 @@ FlareQuad::FlareQuad(EffectManager& manager, IDirect3DTexture9* flareTexture)
     : vertexBuffer(PerDeviceVertexBuffer::Create(manager, kBytes, D3DUSAGE_WRITEONLY, kFormat, D3DPOOL_MANAGED)),
       texture(flareTexture) {}
 
-FlareQuad::~FlareQuad() { delete vertexBuffer; }
+FlareQuad::~FlareQuad() { DeleteAndNull(vertexBuffer); }
 
 EffectStateBlock::EffectStateBlock(int32_t nInts, int32_t nFlags, int32_t nFloats, int32_t nVectors, int32_t start)
     : ints(ZeroedArray<int32_t>(nInts)),

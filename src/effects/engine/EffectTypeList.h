@@ -4,12 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "base/Ownership.h"
 #include "effects/engine/EffectTypeRecord.h"
 
 class EffectTypeNode {
 public:
     EffectTypeNode() : record(new EffectTypeRecord) {}
-    virtual ~EffectTypeNode() { delete record; }
+    virtual ~EffectTypeNode() { DeleteAndNull(record); }
     EffectTypeNode(const EffectTypeNode&) = delete;
     EffectTypeNode& operator=(const EffectTypeNode&) = delete;
 

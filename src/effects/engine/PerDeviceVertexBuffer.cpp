@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Ownership.h"
 #include "effects/engine/EffectManager.h"
 
 PerDeviceVertexBuffer::PerDeviceVertexBuffer(EffectManager& manager, UINT bytes, DWORD usage, DWORD fvf,
@@ -50,9 +51,7 @@ HRESULT PerDeviceVertexBuffer::Restore(int slot, IDirect3DDevice9* device) {
 }
 
 void PerDeviceVertexBuffer::Release(int slot) {
-    if (slot < 0 || slot >= SceneContext::kDeviceSlots || !buffers_[slot]) return;
-    buffers_[slot]->Release();
-    buffers_[slot] = nullptr;
+    if (slot >= 0 && slot < SceneContext::kDeviceSlots) SafeRelease(buffers_[slot]);
 }
 
 HRESULT PerDeviceVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {

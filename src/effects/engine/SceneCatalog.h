@@ -2,6 +2,7 @@
 // sources. It lives from the device-created hook to the device-destroyed hook.
 #pragma once
 #include "base/CursorList.h"
+#include "base/Ownership.h"
 #include "effects/engine/EffectRegistry.h"
 
 class SceneCatalog {
@@ -11,7 +12,7 @@ public:
     // Deletes the sound sources still listed and the registry.
     virtual ~SceneCatalog() {
         soundSources.DeleteAll();
-        delete registry;
+        DeleteAndNull(registry);
     }
     SceneCatalog(const SceneCatalog&) = delete;
     SceneCatalog& operator=(const SceneCatalog&) = delete;

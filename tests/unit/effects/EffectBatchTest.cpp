@@ -245,7 +245,7 @@ TEST_F(EffectBatchTest, TheManagerOutlivedByABufferReleasesItsCopies) {
     PerDeviceVertexBuffer* buffer = PerDeviceVertexBuffer::Create(*t.manager, 16, 0, D3DFVF_XYZ, D3DPOOL_MANAGED);
     ASSERT_NE(buffer, nullptr);
     t.scene.reset();
-    t.scenePointer = nullptr;
+    t.currentScene = nullptr;
     t.manager.reset();
     EXPECT_EQ(t.devices[0].LiveObjects(), 0);
     EXPECT_EQ(t.devices[1].LiveObjects(), 0);

@@ -157,7 +157,7 @@ TEST_F(EffectLifeCycleTest, DeletingTheSceneReleasesEveryInstanceOnceCreatedOrNo
     t.scene->Clear(0);
     EXPECT_EQ(manager.released, (std::vector<Entity*>{created, uncreated}));
     t.scene.reset();
-    t.scenePointer = nullptr;
+    t.currentScene = nullptr;
     EXPECT_EQ(manager.released.size(), 2u);
 }
 

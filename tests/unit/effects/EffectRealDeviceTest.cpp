@@ -17,25 +17,19 @@ namespace {
 class EffectRealDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        t.context.device = &current;
-        t.context.deviceSlot = &slot;
-        t.context.renderStates = &statesSlot;
-        t.context.viewMatrix = &viewMatrix;
-        t.context.cameraAxes = axes;
-        t.context.services = &services;
-        t.context.scene = &scenePointer;
-        D3DXMatrixIdentity(&viewMatrix);
+        t.renderStates = &states;
+        t.SetHooks(services.All());
         manager = std::make_unique<StubManager>(&t.context);
         services.manager = manager.get();
-        services.deviceSlot = &slot;
+        services.deviceSlot = &t.deviceSlot;
         scene = std::make_unique<Scene>(&t.context);
-        scenePointer = scene.get();
+        t.currentScene = scene.get();
         t.MakeWorld();
     }
     void TearDown() override {
         delete buffer;
         scene.reset();
-        scenePointer = nullptr;
+        t.currentScene = nullptr;
         manager.reset();
     }
 
@@ -57,8 +51,8 @@ protected:
         return devices[size_t(d)]->Reset(&pp);
     }
     void Select(int d) {
-        current = devices[size_t(d)];
-        slot = unsigned(d);
+        t.currentDevice = devices[size_t(d)];
+        t.deviceSlot = unsigned(d);
     }
     void Restore(int d) {
         Select(d);
@@ -73,6 +67,7 @@ protected:
     // Draws the effect on device d; true when every batch was drawn from that device's own buffer.
     bool Draw(int d, Entity* entity) {
         Select(d);
+        IDirect3DDevice9* current = t.currentDevice;
         current->BeginScene();
         manager->RenderEffect(*entity);
         IDirect3DVertexBuffer9* stream = nullptr;
@@ -100,14 +95,8 @@ protected:
     std::vector<std::unique_ptr<orv::test::WindowDevice>> windows;  // first: they outlive what is made on them
     std::vector<IDirect3DDevice9*> devices;
     SceneTestContext t;
-    IDirect3DDevice9* current = nullptr;
-    unsigned slot = 0;
-    RenderStateManager states{&current};
-    RenderStateManager* statesSlot = &states;
-    D3DXMATRIX viewMatrix;
-    D3DXVECTOR3 axes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 0, 0)};
+    RenderStateManager states{&t.currentDevice};
     EngineServices services;
-    Scene* scenePointer = nullptr;
     std::unique_ptr<StubManager> manager;
     std::unique_ptr<Scene> scene;
     PerDeviceVertexBuffer* buffer = nullptr;
@@ -164,7 +153,7 @@ TEST_F(EffectRealDeviceTest, ASpriteCoversItsSquareOnScreenInItsColour) {
     manager->sprites = 1;  // at the entity's origin, half-size 5
     D3DXMATRIX projection;
     D3DXMatrixOrthoLH(&projection, 64.0f, 64.0f, 0.0f, 1.0f);
-    devices[0]->SetTransform(D3DTS_VIEW, &viewMatrix);
+    devices[0]->SetTransform(D3DTS_VIEW, &t.viewMatrix);
     devices[0]->SetTransform(D3DTS_PROJECTION, &projection);
     devices[0]->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     ASSERT_TRUE(Draw(0, entity));

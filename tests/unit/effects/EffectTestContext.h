@@ -1,6 +1,6 @@
 // The effect engine over a scene context of the test's own: two recording screen devices, a real scene and
-// world, an effect manager whose stub callbacks count what runs, and scene services that reach the manager
-// as the application's will.
+// world, an effect manager whose stub callbacks count what runs, and effect hooks that reach the manager as
+// the application's will.
 #pragma once
 #include <d3d9.h>
 #include <d3dx9math.h>
@@ -61,8 +61,9 @@ public:
     bool lastRenderDrew = false;  // the last Render's batches were all drawn
 };
 
-// The scene's effect hooks answered by the manager and the instances.
-class EngineServices : public SceneServices {
+// The scene's effect hooks answered by the manager and the instances, and texture hooks with a list of
+// resource textures per device.
+class EngineServices : public EffectHooks, public TextureHooks {
 public:
     EffectInstance* NewEffectInstance(Entity& owner) override { return manager->NewInstance(owner); }
     void DeleteEffectInstance(EffectInstance* instance) override { manager->DeleteInstance(instance); }
@@ -76,6 +77,10 @@ public:
     IDirect3DTexture9* ResourceTexture(int slot) override {
         return slot >= 0 && slot < int(textures[*deviceSlot].size()) ? textures[*deviceSlot][size_t(slot)] : nullptr;
     }
+    IDirect3DTexture9* MarkerTexture() override { return nullptr; }
+
+    // This object as the effect and texture hooks of a context.
+    SceneHooks All() { return {.effects = this, .textures = this}; }
 
     EffectManager* manager = nullptr;
     const unsigned* deviceSlot = nullptr;
@@ -84,44 +89,27 @@ public:
 
 struct EffectTestContext : SceneTestContext {
     orv::test::RecordingDevice devices[2];  // first: what is made on them dies before them
-    IDirect3DDevice9* currentDevice = &devices[0];
-    unsigned slot = 0;
     RenderStateManager states{&currentDevice};
-    RenderStateManager* statesSlot = &states;
-    D3DXMATRIX viewMatrix;
-    D3DXVECTOR3 cameraAxes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0),
-                                 D3DXVECTOR3(1, 0, 0)};  // translation, forward, up, right
-    Entity* cameraEntity = nullptr;
-    float frameTime = 0.02f;
-    int frameCount = 0;
-    Scene* scenePointer = nullptr;
     EngineServices services;
     std::unique_ptr<StubManager> manager;
     std::unique_ptr<Scene> scene;
 
     EffectTestContext() {
-        D3DXMatrixIdentity(&viewMatrix);
-        context.device = &currentDevice;
-        context.deviceSlot = &slot;
-        context.renderStates = &statesSlot;
-        context.viewMatrix = &viewMatrix;
-        context.cameraAxes = cameraAxes;
-        context.cameraEntity = &cameraEntity;
-        context.services = &services;
-        context.frameTime = &frameTime;
-        context.frameCount = &frameCount;
-        context.scene = &scenePointer;
+        currentDevice = &devices[0];
+        renderStates = &states;
+        frameTime = 0.02f;
+        SetHooks(services.All());
         manager = std::make_unique<StubManager>(&context);
         services.manager = manager.get();
-        services.deviceSlot = &slot;
+        services.deviceSlot = &deviceSlot;
         scene = std::make_unique<Scene>(&context);
-        scenePointer = scene.get();
+        currentScene = scene.get();
         MakeWorld();
     }
     // The scene and its instances go before the manager.
     ~EffectTestContext() {
         scene.reset();
-        scenePointer = nullptr;
+        currentScene = nullptr;
         manager.reset();
         for (auto& set : services.textures) {
             for (IDirect3DTexture9* texture : set) texture->Release();
@@ -130,7 +118,7 @@ struct EffectTestContext : SceneTestContext {
 
     void Select(int d) {
         currentDevice = &devices[d];
-        slot = unsigned(d);
+        deviceSlot = unsigned(d);
     }
     // Restores every device: the scene's and the manager's objects.
     void RestoreAll() {

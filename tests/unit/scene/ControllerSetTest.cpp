@@ -44,7 +44,7 @@ TEST_F(ControllerSetTest, RebuildListsAndBindsEveryControllerInEntityAndSlotOrde
     EXPECT_EQ(a->target, &first->surfaces[0]->hsl.x);
     EXPECT_EQ(c->target, &second->surfaces[0]->hsl.x);
 
-    // An entity's destructor takes its controllers out through the services.
+    // An entity's destructor takes its controllers out through the controller hooks.
     first.reset();
     EXPECT_EQ(Listed(t.set), (std::vector<CurveController*>{c}));
     t.set.Clear();

@@ -1,6 +1,6 @@
-// A scene context with a world, a frame time, a controller set and services that take released controllers
-// out of the set and delete them (and delete motion paths), as the application's do; effect entities get a
-// token instance whose parameter values the test reads through an EffectValueAccess of its own.
+// A scene context with a world, a controller set and hooks that take released controllers out of the set and
+// delete them (and delete motion paths), as the application's do; effect entities get a token instance whose
+// parameter values the test reads through an EffectValueAccess of its own.
 #pragma once
 #include <d3dx9math.h>
 
@@ -15,9 +15,9 @@
 #include "scene/MotionPath.h"
 #include "SceneTestContext.h"
 
-class ControllerServices : public SceneServices {
+class ControllerSetHooks : public QuietHooks {
 public:
-    explicit ControllerServices(ControllerSet& controllerSet) : set(controllerSet) {}
+    explicit ControllerSetHooks(ControllerSet& controllerSet) : set(controllerSet) {}
     EffectInstance* NewEffectInstance(Entity&) override { return reinterpret_cast<EffectInstance*>(&token); }
     void ReleaseController(CurveController* controller) override {
         set.Remove(controller);
@@ -44,15 +44,13 @@ struct CurveKeySpec {
 };
 
 struct ControllerTestContext : SceneTestContext {
-    float frameTime = 0.0f;
     ControllerSet set;
-    ControllerServices services{set};
-    FakeEffectValues effectValues;
+    ControllerSetHooks hooks{set};
+    FakeEffectValues values;
 
     ControllerTestContext() {
-        context.frameTime = &frameTime;
-        context.services = &services;
-        context.effectValues = &effectValues;
+        effectValues = &values;
+        SetHooks(hooks.All());
         MakeWorld();
     }
 

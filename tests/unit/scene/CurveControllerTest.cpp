@@ -113,8 +113,8 @@ TEST_F(CurveControllerTest, TargetsBindByKind) {
         {mesh.get(), ControllerCode(29, 1), &surface->uScroll},
         {mesh.get(), ControllerCode(30, 1), &surface->vScroll},
         {mesh.get(), ControllerCode(25, 1) | CurveController::kMotionPathBit, &surface->hsl.x},
-        {effect.get(), ControllerCode(34, 1), &t.effectValues.values[1]},
-        {effect.get(), ControllerCode(57, 1), &t.effectValues.values[24]},
+        {effect.get(), ControllerCode(34, 1), &t.values.values[1]},
+        {effect.get(), ControllerCode(57, 1), &t.values.values[24]},
         // Nothing to drive:
         {mesh.get(), ControllerCode(24, 1), nullptr},
         {mesh.get(), ControllerCode(31, 1), nullptr},
@@ -131,7 +131,7 @@ TEST_F(CurveControllerTest, TargetsBindByKind) {
         controller.BindTarget();
         EXPECT_EQ(controller.target, c.expected) << std::hex << c.code;
     }
-    EXPECT_EQ(t.effectValues.asked, effect->EffectPayload());
+    EXPECT_EQ(t.values.asked, effect->EffectPayload());
 }
 
 TEST_F(CurveControllerTest, TriggerModesFollowTheirChannel) {
@@ -290,8 +290,8 @@ TEST_F(VisibilityTest, TwoControllersOfOneModeBothPlay) {
 class TextureScrollTest : public ::testing::Test {
 protected:
     TextureScrollTest() {
-        t.context.frameTime = &frameTime;
-        t.context.scene = &scenePointer;
+        t.frameTime = 0.5f;
+        t.currentScene = &scene;
         entity = std::make_unique<Entity>(EntityKind::Mesh, &t.context);
         entity->vertexCount = 6;
         entity->vertices = new EntityVertex[6];
@@ -317,8 +317,6 @@ protected:
 
     DrawTestContext t;
     Scene scene{&t.context};
-    Scene* scenePointer = &scene;
-    float frameTime = 0.5f;
     std::unique_ptr<Entity> entity;
 };
 

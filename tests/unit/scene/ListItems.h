@@ -1,4 +1,5 @@
-// The items of a cursor list from its head, as the type they were appended with, without moving its cursor.
+// The items of a cursor list from its head (null items left out), as the type they were appended with,
+// without moving its cursor.
 #pragma once
 #include <vector>
 
@@ -7,7 +8,6 @@
 template <class T>
 std::vector<T*> ListItems(const CursorChain& list) {
     std::vector<T*> out;
-    const CursorListNode* node = list.head;
-    for (int i = 0; i < list.count && node; ++i, node = node->next) out.push_back(static_cast<T*>(node->item));
+    ForEachItem<T>(list, [&out](T* item) { out.push_back(item); });
     return out;
 }

@@ -1,5 +1,6 @@
 // A scene context over fields of the test's own, standing in for the application object's, with a camera
-// at the origin of cell 6 looking along +z through a 640 x 480 perspective view, no device and no hooks.
+// at the origin of cell 6 looking along +z through a 640 x 480 perspective view, no device, no scene and no
+// hooks.
 #pragma once
 #include <d3dx9math.h>
 
@@ -66,6 +67,10 @@ struct SceneTestContext {
     int quitRequested = 0;
     int warpActive = 0;
     float warpRamp = 0.0f;
+    float frameTime = 0.0f;
+    int frameCount = 0;
+    Scene* currentScene = nullptr;
+    EffectValueAccess* effectValues = nullptr;  // read when the context is wired
     SceneEntityList effects;
     SceneEntityList collidable;
     SceneEntityList dynamic;
@@ -112,7 +117,11 @@ struct SceneTestContext {
                 .cameraEntity = &cameraEntity,
                 .quitRequested = &quitRequested,
                 .warpActive = &warpActive,
-                .warpRamp = &warpRamp};
+                .warpRamp = &warpRamp,
+                .frameTime = &frameTime,
+                .frameCount = &frameCount,
+                .scene = &currentScene,
+                .effectValues = effectValues};
     }
 
     // Builds the world the context points at, as the application does at every scene load.
