@@ -22,10 +22,6 @@ namespace {
 
 constexpr int SaverIcon = 108;
 
-LONG WriteDword(HKEY key, const char* name, DWORD value) {
-    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-}
-
 // A string value into a 256-byte field: at most 255 bytes and always a terminating zero. Anything but a
 // REG_SZ leaves the field as it is.
 void ReadMessage(HKEY key, const char* name, char (&field)[256]) {
@@ -58,11 +54,6 @@ HKEY OpenAppKey(const char* path, REGSAM access, LONG* status = nullptr) {
         RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
     if (status) *status = opened;
     return opened == ERROR_SUCCESS ? key : nullptr;
-}
-
-// Keeps the first failure of a series of writes.
-void KeepFirstFailure(LONG* first, LONG status) {
-    if (*first == ERROR_SUCCESS) *first = status;
 }
 
 // Tells the user that the settings were not saved, and why.

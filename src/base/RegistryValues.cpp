@@ -9,3 +9,11 @@ bool ReadDword(HKEY key, const char* name, DWORD* value) {
     *value = data;
     return true;
 }
+
+LONG WriteDword(HKEY key, const char* name, DWORD value) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+void KeepFirstFailure(LONG* first, LONG status) {
+    if (*first == ERROR_SUCCESS) *first = status;
+}

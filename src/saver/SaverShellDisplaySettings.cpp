@@ -20,10 +20,6 @@ void ReadFlag(HKEY key, const char* name, int* field) {
     if (ReadDword(key, name, &value)) *field = static_cast<int>(value);
 }
 
-LONG WriteDword(HKEY key, const char* name, DWORD value) {
-    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-}
-
 // "Adapter ID" is a GUID: only a binary value of exactly 16 bytes counts; anything else reads as zero.
 GUID ReadAdapterId(HKEY key) {
     GUID id{};
@@ -138,9 +134,7 @@ void SaverShell::LoadScreenSettings(HKEY key) {
 
 LONG SaverShell::SaveScreenSettings(HKEY key) {
     LONG first = WriteDword(key, "AllScreensSame", allScreensSame);
-    auto keep = [&first](LONG status) {
-        if (first == ERROR_SUCCESS) first = status;
-    };
+    auto keep = [&first](LONG status) { KeepFirstFailure(&first, status); };
     for (unsigned m = 0; m < monitorCount && m < MaxScreenRecords; ++m) {
         const int a = monitors[m].adapterIndex;
         if (a < 0 || static_cast<unsigned>(a) >= adapterCount || !adapters[a]) continue;

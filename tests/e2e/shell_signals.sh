@@ -30,27 +30,17 @@ for mode in /s /t /c; do
         sleep 1
         sent=$(now_ms)
         kill -s "$signal" "$saver_pid"
-        ended=""
-        for ((i = 0; i < 200; i++)); do
-            if ! saver_running; then
-                ended=$(now_ms)
-                break
-            fi
-            sleep 0.01
-        done
-        if [ -z "$ended" ]; then
+        wait_saver_exit 2
+        took=$(($(now_ms) - sent))
+        if [ "$exit_status" = running ]; then
             fail "$mode SIG$signal: still running after 2 s"
             stop_saver
             continue
         fi
-        wait "$saver_pid"
-        status=$?
-        saver_pid=""
-        took=$((ended - sent))
-        [ "$status" = 0 ] && pass "$mode SIG$signal: exit code 0" || fail "$mode SIG$signal: exit code $status"
+        [ "$exit_status" = 0 ] && pass "$mode SIG$signal: exit code 0" || fail "$mode SIG$signal: exit code $exit_status"
         [ "$took" -lt 1000 ] && pass "$mode SIG$signal: ended within $took ms" ||
             fail "$mode SIG$signal: took $took ms"
-        if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error' "$e2e_dir/saver.log"; then
+        if sanitizer_report; then
             fail "$mode SIG$signal: sanitizer report"
             cat "$e2e_dir/saver.log" >&2
         else
