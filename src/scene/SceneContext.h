@@ -20,6 +20,10 @@ class CurveController;
 class RenderStateManager;
 struct IDirect3DDevice9;
 struct IDirect3DTexture9;
+// What the camera flight reaches through the context.
+class Scene;
+class Autopilot;
+class InputDevices;
 
 // The hooks of the subsystems that give entities their payloads. Every default does nothing and makes
 // nothing, which is what an entity sees while the subsystem is not part of the program.
@@ -97,7 +101,7 @@ struct SceneContext {
 
     // The application's camera and projection fields.
     D3DXVECTOR3* cameraPosition = nullptr;  // negated eye position, local units of the world's current cell
-    const D3DXMATRIX* cameraMatrix = nullptr;
+    D3DXMATRIX* cameraMatrix = nullptr;     // written by the camera's flight path
     const int* orthographic = nullptr;
     const float* zoom = nullptr;
     const float* aspect = nullptr;
@@ -134,6 +138,24 @@ struct SceneContext {
     SceneEntityList* cameraRelative = nullptr;
 
     SceneServices* services = nullptr;
+
+    // ---- The camera flight: what the flight paths and the autopilot read and write besides the camera ----
+    const float* appTime = nullptr;  // the shell's app time and frame time, seconds
+    const float* frameTime = nullptr;
+    const float* speedFactor = nullptr;  // the setting "Linear Speed Adjust"
+    const float* frameSpeed = nullptr;
+    const float* previousFrameSpeed = nullptr;
+    const float* turnFactor = nullptr;
+    const float* rotationSpeed = nullptr;
+    D3DXVECTOR3* moveInput = nullptr;  // the free flight's targets and applied amounts
+    D3DXVECTOR3* turnInput = nullptr;
+    D3DXVECTOR3* turnVelocity = nullptr;
+    const int* autopilotEnabled = nullptr;
+    // The input object (null in the preview and while the devices are lost); the steering moves its mouse.
+    InputDevices* const* input = nullptr;
+    // The scene, whose entity list the camera target list collects from.
+    Scene* const* scene = nullptr;
+    Autopilot* const* autopilot = nullptr;
 
     // The view values of this moment; absent fields read as zero.
     ViewParameters View() const;
