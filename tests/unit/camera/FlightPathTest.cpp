@@ -89,6 +89,18 @@ std::vector<Route> Routes() {
     };
 }
 
+// A straight line of keys a second and 100 units apart, the eye going along -z from cell 6 on; beyond its
+// face, the keys stand in the next cell.
+std::vector<PathKey> Line(World& world, int n, float startZ = 2000.0f) {
+    std::vector<PathKey> keys;
+    for (int i = 0; i < n; ++i) {
+        PathKey key = MakeKey(float(i), 6, D3DXVECTOR3(0, 0, startZ + 100.0f * float(i)));
+        AnchorPosition(world, &key.cell, &key.position, 6);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 void ExpectOrientation(const D3DXMATRIX& actual, const D3DXMATRIX& expected, const char* what) {
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << what << " " << r << c;
@@ -271,6 +283,19 @@ TEST_F(FlightPathTest, KeysAtOnePlaceAtSpeedCannotHoldTheFrame) {
     }
 }
 
+TEST_F(FlightPathTest, ASpeedTooSmallToMoveCannotHoldTheFrame) {
+    FlightPath& path = Fly(Line(*rig.world, 6, 0.0f), FlightPath::kAtSpeed);
+    // Half way along a segment, a sub-step of this speed no longer changes the spline parameter: the
+    // distance would never add up.
+    for (int frame = 1; frame <= 30; ++frame) At(path, rig.frameTime * float(frame));
+    ASSERT_GT(path.splineParameter, 0.4f);
+    const float z = rig.cameraPosition.z;
+    rig.previousFrameSpeed = 1e-6f;
+    At(path, 1.0f);
+    EXPECT_EQ(path.active, 1);
+    EXPECT_NEAR(rig.cameraPosition.z, z, 0.01f);
+}
+
 TEST_F(FlightPathTest, KeyTimesThatNeverPassTheStartCannotHoldTheFrame) {
     std::vector<PathKey> keys;
     for (int i = 0; i < 6; ++i) keys.push_back(MakeKey(-10.0f + float(i), 6, D3DXVECTOR3(0, 0, -100.0f * float(i))));
@@ -293,18 +318,6 @@ TEST_F(FlightPathTest, AKeyAcrossTheWorldsWrapIsSeenOnTheNearSide) {
         FlightPath::WrapOffset(&v);
         EXPECT_EQ(v, c.out);
     }
-}
-
-// A straight line of keys a second and 100 units apart, the eye going along -z from cell 6 on; beyond its
-// face, the keys stand in the next cell.
-std::vector<PathKey> Line(World& world, int n, float startZ = 2000.0f) {
-    std::vector<PathKey> keys;
-    for (int i = 0; i < n; ++i) {
-        PathKey key = MakeKey(float(i), 6, D3DXVECTOR3(0, 0, startZ + 100.0f * float(i)));
-        AnchorPosition(world, &key.cell, &key.position, 6);
-        keys.push_back(key);
-    }
-    return keys;
 }
 
 TEST_F(FlightPathTest, MeasureLengthSumsTheSegmentsStillAhead) {
