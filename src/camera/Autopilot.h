@@ -6,10 +6,10 @@
 // the camera's look-at target with synthetic mouse movement; 3 seconds after the viewer last turned by hand
 // it has the path level the view back onto the route over 10 seconds.
 //
-// The application makes one with the device objects and deletes it with them. It owns its own path and the
-// target list; a recorded path belongs to its camera entity. While the camera entity carries the
-// autopilot's path, savedPath holds the camera's recorded path: before the scene is cleared or deleted,
-// ReturnSavedPath must give it back, so each path is deleted exactly once.
+// The autopilot owns its own path and the target list; a recorded path belongs to its camera entity. While
+// the camera entity carries the autopilot's path, savedPath holds the camera's recorded path: before the
+// scene is cleared or deleted, ReturnSavedPath must give it back, so that each path is deleted exactly once
+// (the camera's with the camera, the autopilot's own with the autopilot).
 #pragma once
 #include <windows.h>
 #include <d3dx9math.h>

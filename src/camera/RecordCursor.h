@@ -1,10 +1,8 @@
 // RecordCursor: reads the little-endian fields of a record from a block of bytes that is not trusted. Every
 // read is checked against the end of the block; a read that does not fit, or a float that is not finite,
 // fails, consumes nothing and marks the cursor failed, and every read after it fails too, so a reader can
-// read a record field by field and look at the outcome once.
-//
-// The scene reader hands a camera path record to the flight path as its block, size and offset, and takes
-// the offset back when the record has been read.
+// read a record field by field and look at the outcome once. A cursor may start inside its block, at the
+// offset of a record, and its offset after the read is where the next record begins.
 #pragma once
 #include <windows.h>
 #include <d3dx9math.h>

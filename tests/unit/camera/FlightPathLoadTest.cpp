@@ -79,6 +79,17 @@ TEST_F(FlightPathLoad, ReadsTheStartAndEveryKeyAndConsumesTheRecord) {
     EXPECT_EQ(key, nullptr);
 }
 
+TEST_F(FlightPathLoad, ReadsARecordFromInsideABlockAndGivesBackTheOffsetAfterIt) {
+    std::vector<BYTE> block(37, 0xEE);
+    const std::vector<BYTE> record = Record().bytes;
+    block.insert(block.end(), record.begin(), record.end());
+    block.insert(block.end(), 11, 0xEE);
+    RecordCursor cursor(block.data(), block.size(), 37);
+    ASSERT_EQ(path.Load(cursor), S_OK);
+    EXPECT_EQ(cursor.Offset(), 37 + record.size());
+    EXPECT_EQ(path.keys->count, 3);
+}
+
 TEST_F(FlightPathLoad, TheSpeedSettingSetsTheTimeScale) {
     // The record's own speed (7.0) plays no part.
     const struct {

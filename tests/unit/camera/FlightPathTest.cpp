@@ -58,12 +58,21 @@ struct Route {
         }
         return keys;
     }
-    // The viewer's eye and orientation on the segment from key first + 1 to first + 2 at t.
-    D3DXVECTOR3 EyeAt(size_t first, float t) const { return CatmullRom(&eyes[first], t); }
+    // The viewer's eye and orientation on the segment from key first + 1 to first + 2 at t: the splines of
+    // the eye points, up vectors and views; the view made square to the up vector.
+    D3DXVECTOR3 EyeAt(size_t first, float t) const { return Spline(eyes, first, t); }
     D3DXMATRIX OrientationAt(size_t first, float t) const {
-        D3DXMATRIX basis = IdentityMatrix();
-        BasisFromUpView(CatmullRom(&ups[first], t), CatmullRom(&views[first], t), &basis);
-        return basis;
+        D3DXVECTOR3 up = Spline(ups, first, t), view = Spline(views, first, t), right;
+        D3DXVec3Cross(&right, &up, &view);
+        D3DXVec3Normalize(&right, &right);
+        D3DXVec3Normalize(&up, &up);
+        D3DXVec3Cross(&view, &right, &up);
+        return D3DXMATRIX(right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, view.x, view.y, view.z, 0, 0, 0, 0, 1);
+    }
+    static D3DXVECTOR3 Spline(const std::vector<D3DXVECTOR3>& v, size_t first, float t) {
+        D3DXVECTOR3 out;
+        D3DXVec3CatmullRom(&out, &v[first], &v[first + 1], &v[first + 2], &v[first + 3], t);
+        return out;
     }
 };
 
