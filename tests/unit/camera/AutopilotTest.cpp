@@ -20,9 +20,9 @@ namespace {
 
 const D3DXVECTOR3 kCellSixCentre(2500.0f, 2500.0f, 2500.0f);  // world units
 
-// A recorded route in cell 6 at 100 units a second: keys 0.5 s and 50 units apart on an arc of radius 800
-// about the cell's centre, looking along the arc. `turn` radians of arc.
-std::vector<PathKey> Arc(const FlightRig& rig, float turn) {
+// A recorded route in cell 6: keys 50 units apart on an arc of radius 800 about the cell's centre, looking
+// along the arc, `turn` radians of it; at 100 units a second with keys 0.5 s apart.
+std::vector<PathKey> Arc(const FlightRig& rig, float turn, float keySeconds = 0.5f) {
     std::vector<PathKey> keys;
     const float step = 50.0f / 800.0f;
     for (int i = 0; float(i) * step <= turn; ++i) {
@@ -30,7 +30,7 @@ std::vector<PathKey> Arc(const FlightRig& rig, float turn) {
         const D3DXVECTOR3 eye = kCellSixCentre + D3DXVECTOR3(800.0f * std::cos(a), 0.0f, 800.0f * std::sin(a));
         const D3DXVECTOR3 view(-std::sin(a), 0.0f, std::cos(a));
         // Keys 0 and 1 share time 0, as the recorded routes do.
-        const float time = i == 0 ? 0.0f : 0.5f * float(i - 1);
+        const float time = i == 0 ? 0.0f : keySeconds * float(i - 1);
         keys.push_back(MakeKey(time, 6, kCellSixCentre - eye, view));
     }
     return keys;
@@ -43,8 +43,8 @@ float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return D3DXVec3Dot(&a, &
 class AutopilotTest : public ::testing::Test {
 protected:
     // The route's camera, its path flown with the autopilot on, as after the scene load.
-    void StartRoute(float turn) {
-        keys = Arc(rig, turn);
+    void StartRoute(float turn, float keySeconds = 0.5f) {
+        keys = Arc(rig, turn, keySeconds);
         camera = rig.AddCamera(keys);
         recorded = &rig.PathOf(camera);
         pilot.targets.CollectCameras();
@@ -57,7 +57,8 @@ protected:
     void Frame() {
         lastView = RowOf(rig.cameraMatrix, 2);
         rig.Frame();
-        maxStep = std::max(maxStep, Length(rig.Eye() - last));
+        lastStep = Length(rig.Eye() - last);
+        maxStep = std::max(maxStep, lastStep);
         last = rig.Eye();
     }
     // Frames until done() holds or the time runs out.
@@ -84,6 +85,7 @@ protected:
     FlightPath* recorded = nullptr;
     D3DXVECTOR3 last;
     D3DXVECTOR3 lastView;  // the view before the last frame
+    float lastStep = 0.0f;  // how far the viewer moved in the last frame
     float maxStep = 0.0f;
 };
 
@@ -156,6 +158,25 @@ TEST_F(AutopilotTest, AtTheEndOfTheRouteTheAutopilotApproachesKeyOneAgain) {
     EXPECT_LT(maxStep, kMaxFrameStep);
     // The approach came round: on its last frame the viewer looked along the route's start.
     EXPECT_GT(Dot(lastView, keys[1].view), 0.99f);
+}
+
+TEST_F(AutopilotTest, TheApproachSlowsToTheRoutesOwnSpeedWhereItJoins) {
+    // A route at 50 units a second, approached at the flight speed of 100.
+    StartRoute(3.1f, 1.0f);
+    ASSERT_TRUE(FlyUntil(60.0f, [&] { return CameraPath() != recorded; }));
+    std::vector<float> steps;
+    ASSERT_TRUE(FlyUntil(120.0f, [&] {
+        steps.push_back(lastStep);
+        return CameraPath() == recorded;
+    }));
+    const float flight = rig.baseSpeed * rig.frameTime;
+    const float route = 50.0f * rig.frameTime;
+    ASSERT_GT(steps.size(), 600u);
+    EXPECT_NEAR(steps[steps.size() / 2], flight, 0.1f * flight);
+    // Over the last frames of the approach the viewer arrives at the route's speed, and goes on at it.
+    EXPECT_NEAR(steps[steps.size() - 2], route, 0.15f * route);
+    FlyUntil(1.0f, [] { return false; });
+    EXPECT_NEAR(lastStep, route, 0.02f * route);
 }
 
 TEST_F(AutopilotTest, ThreeSecondsAfterAHandTurnTheViewLevelsBackOntoThePath) {
