@@ -21,12 +21,15 @@ void SceneContext::Wire(const SceneSources& sources, const SceneHooks& hooks) {
            sources.backBufferWidth && sources.backBufferHeight && sources.world && sources.device &&
            sources.deviceSlot && sources.viewMatrix && sources.cameraAxes && sources.renderStates &&
            sources.cameraEntity && sources.quitRequested && sources.frameTime && sources.frameCount &&
-           sources.scene && "SceneContext wired without a required field");
+           sources.scene && sources.appTime && sources.speedFactor && sources.frameSpeed &&
+           sources.previousFrameSpeed && sources.turnFactor && sources.rotationSpeed && sources.moveInput &&
+           sources.turnInput && sources.turnVelocity && sources.autopilotEnabled && sources.input &&
+           "SceneContext wired without a required field");
     assert((sources.warpActive == nullptr) == (sources.warpRamp == nullptr) && "the warp comes as a pair");
 }
 
 D3DXVECTOR3& SceneContext::CameraPosition() const { return Wired(sources_.cameraPosition); }
-const D3DXMATRIX& SceneContext::CameraMatrix() const { return Wired(sources_.cameraMatrix); }
+D3DXMATRIX& SceneContext::CameraMatrix() const { return Wired(sources_.cameraMatrix); }
 int SceneContext::Orthographic() const { return Wired(sources_.orthographic); }
 float SceneContext::Zoom() const { return Wired(sources_.zoom); }
 float SceneContext::FarPlane() const { return Wired(sources_.farPlane); }
@@ -40,6 +43,18 @@ void SceneContext::RequestStop() const { Wired(sources_.quitRequested) = 1; }
 float SceneContext::FrameTime() const { return Wired(sources_.frameTime); }
 int SceneContext::FrameCount() const { return Wired(sources_.frameCount); }
 Scene* SceneContext::CurrentScene() const { return Wired(sources_.scene); }
+float SceneContext::AppTime() const { return Wired(sources_.appTime); }
+float SceneContext::SpeedFactor() const { return Wired(sources_.speedFactor); }
+float SceneContext::FrameSpeed() const { return Wired(sources_.frameSpeed); }
+float SceneContext::PreviousFrameSpeed() const { return Wired(sources_.previousFrameSpeed); }
+float SceneContext::TurnFactor() const { return Wired(sources_.turnFactor); }
+float SceneContext::RotationSpeed() const { return Wired(sources_.rotationSpeed); }
+D3DXVECTOR3& SceneContext::MoveInput() const { return Wired(sources_.moveInput); }
+D3DXVECTOR3& SceneContext::TurnInput() const { return Wired(sources_.turnInput); }
+D3DXVECTOR3& SceneContext::TurnVelocity() const { return Wired(sources_.turnVelocity); }
+bool SceneContext::AutopilotEnabled() const { return Wired(sources_.autopilotEnabled) != 0; }
+InputDevices* SceneContext::CurrentInput() const { return Wired(sources_.input); }
+Autopilot* SceneContext::CurrentAutopilot() const { return sources_.autopilot ? *sources_.autopilot : nullptr; }
 
 int SceneContext::CurrentDeviceSlot() const {
     const unsigned slot = Wired(sources_.deviceSlot);

@@ -1,7 +1,7 @@
 // SceneContext: what the entities, the world and the culling read from the application object, and the
 // hooks of the subsystems that own the entity payloads.
 //
-// The application owns every field named here. `SceneContext::Wire`, the one way to wire a context (the
+// The application owns every field named here, and the shell the ones named as the shell's. `SceneContext::Wire`, the one way to wire a context (the
 // application's constructor and every test context call it), points the context at those fields once, so
 // the scene code always sees the current values (the world writes the camera position back through it).
 // Debug builds assert that every field the scene reads is wired.
@@ -22,6 +22,8 @@ class World;
 class SceneEntityList;
 class RenderStateManager;
 class EffectValueAccess;
+class Autopilot;
+class InputDevices;
 struct IDirect3DDevice9;
 
 // The camera and projection values one frustum is built from, copied once per frame.
@@ -39,11 +41,12 @@ struct ViewParameters {
     float farPlane;
 };
 
-// The owner's fields a context points at. Every one is required but the warp's and the effect values'.
+// The owner's fields a context points at. Every one is required but the warp's, the effect values' and the
+// autopilot's.
 struct SceneSources {
     // The application's camera and projection fields.
     D3DXVECTOR3* cameraPosition;  // negated eye position, local units of the world's current cell
-    const D3DXMATRIX* cameraMatrix;
+    D3DXMATRIX* cameraMatrix;     // written by the camera's flight path
     const int* orthographic;
     const float* zoom;
     const float* aspect;
@@ -80,6 +83,21 @@ struct SceneSources {
     // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
     // Null while the program has no effect engine, which reads as no access.
     EffectValueAccess* effectValues;
+    // ---- The camera flight: what the flight paths and the autopilot read and write besides the camera ----
+    const float* appTime;  // the shell's app time, seconds
+    const float* speedFactor;  // the setting "Linear Speed Adjust"
+    const float* frameSpeed;
+    const float* previousFrameSpeed;
+    const float* turnFactor;
+    const float* rotationSpeed;
+    D3DXVECTOR3* moveInput;  // the free flight's targets and applied amounts
+    D3DXVECTOR3* turnInput;
+    D3DXVECTOR3* turnVelocity;
+    const int* autopilotEnabled;
+    // The input object (null in the preview and while the devices are lost); the steering moves its mouse.
+    InputDevices* const* input;
+    // The autopilot. Null while the program has no autopilot, which reads as none.
+    Autopilot* const* autopilot;
 };
 
 // The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have.
@@ -102,7 +120,7 @@ public:
 
     // ---- What the scene reads ----
     D3DXVECTOR3& CameraPosition() const;
-    const D3DXMATRIX& CameraMatrix() const;
+    D3DXMATRIX& CameraMatrix() const;
     int Orthographic() const;
     float Zoom() const;
     float FarPlane() const;
@@ -130,6 +148,22 @@ public:
     // The effect instances' parameter values, or null for no access.
     EffectValueAccess* EffectValues() const { return sources_.effectValues; }
     const SceneHooks& Hooks() const { return hooks_; }
+
+    // ---- What the camera flight reads and writes ----
+    float AppTime() const;
+    float SpeedFactor() const;
+    float FrameSpeed() const;
+    float PreviousFrameSpeed() const;
+    float TurnFactor() const;
+    float RotationSpeed() const;
+    D3DXVECTOR3& MoveInput() const;
+    D3DXVECTOR3& TurnInput() const;
+    D3DXVECTOR3& TurnVelocity() const;
+    bool AutopilotEnabled() const;
+    // The input object, or null.
+    InputDevices* CurrentInput() const;
+    // The autopilot, or null.
+    Autopilot* CurrentAutopilot() const;
 
     // The scene's entity lists (pointers only; the scene owns the entities), set by the scene while it
     // lives. A test without a scene points them at lists of its own.

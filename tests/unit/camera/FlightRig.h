@@ -1,0 +1,253 @@
+// The camera flight on a bench: the application's fields the flight paths and the autopilot read and write, a
+// world, a scene whose camera entities carry real flight paths, the autopilot, and an input object over the
+// fake DirectInput. Frame() runs one frame step in the application's order (input poll, autopilot, the
+// camera's path, the toggle) followed by the free flight, as the frame step does it.
+#pragma once
+#include <d3dx9math.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "app/SaverAppFlight.h"
+#include "base/MathHelper.h"
+#include "camera/Autopilot.h"
+#include "camera/FlightPath.h"
+#include "camera/PathKey.h"
+#include "camera/RecordCursor.h"
+#include "input/InputDevices.h"
+#include "scene/Entity.h"
+#include "scene/Scene.h"
+#include "scene/SceneContext.h"
+#include "scene/World.h"
+#include "support/InputFakeBackend.h"
+
+inline void PrintTo(const D3DXVECTOR3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+
+namespace orv::test {
+
+// A camera path record, composed byte by byte in the scene data's layout.
+class PathRecord {
+public:
+    PathRecord& Int(int32_t v) {
+        const uint32_t u = static_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(u >> (8 * i)));
+        return *this;
+    }
+    PathRecord& Float(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return Int(static_cast<int32_t>(u));
+    }
+    PathRecord& Vec(const D3DXVECTOR3& v) { return Float(v.x).Float(v.y).Float(v.z); }
+    PathRecord& Matrix(const D3DXMATRIX& m) {
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) Float(m.m[r][c]);
+        }
+        return *this;
+    }
+    // Everything before the keys: unused word, speed, start position, world point, cell, matrix, mode, count.
+    PathRecord& Head(const D3DXVECTOR3& start, int cell, const D3DXMATRIX& matrix, int mode, int count,
+                     float speed = 7.0f) {
+        return Int(0).Float(speed).Vec(start).Vec(D3DXVECTOR3(0.5f, 0.5f, 0.5f)).Int(cell).Matrix(matrix).Int(mode).Int(
+            count);
+    }
+    PathRecord& Key(const PathKey& k) { return Float(k.time).Vec(k.position).Int(k.cell).Vec(k.up).Vec(k.view); }
+
+    std::vector<BYTE> bytes;
+};
+
+inline PathKey MakeKey(float time, int cell, const D3DXVECTOR3& position,
+                       const D3DXVECTOR3& view = D3DXVECTOR3(0.0f, 0.0f, 1.0f),
+                       const D3DXVECTOR3& up = D3DXVECTOR3(0.0f, 1.0f, 0.0f)) {
+    PathKey key;
+    key.time = time;
+    key.cell = cell;
+    key.position = position;
+    key.up = up;
+    key.view = view;
+    return key;
+}
+
+inline D3DXMATRIX IdentityMatrix() {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+inline D3DXVECTOR3 RowOf(const D3DXMATRIX& m, int r) { return D3DXVECTOR3(m.m[r][0], m.m[r][1], m.m[r][2]); }
+
+class FlightServices : public SceneServices {
+public:
+    explicit FlightServices(SceneContext& context) : context_(context) {}
+    FlightPath* NewFlightPath(Entity&) override { return new FlightPath(&context_); }
+    void DeleteFlightPath(FlightPath* path) override { delete path; }
+
+private:
+    SceneContext& context_;
+};
+
+struct FlightRig {
+    static constexpr float kDt = 1.0f / 60.0f;
+
+    // ---- The application's fields ----
+    float appTime = 0.0f;
+    float frameTime = kDt;
+    float speedFactor = 1.0f;
+    float baseSpeed = 100.0f;
+    float frameSpeed = 100.0f;
+    float previousFrameSpeed = 100.0f;
+    float turnFactor = 1.0f;
+    float rotationFactor = 1.0f;
+    float rotationSpeed = 1.0f;
+    D3DXVECTOR3 cameraPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXMATRIX cameraMatrix = IdentityMatrix();
+    D3DXMATRIX viewMatrix = IdentityMatrix();
+    D3DXVECTOR3 cameraAxes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0),
+                                 D3DXVECTOR3(1, 0, 0)};
+    D3DXVECTOR3 moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 moveVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 turnVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    int orthographic = 0;
+    int autopilotEnabled = 0;
+    Entity* cameraEntity = nullptr;
+    World* world = nullptr;
+    Scene* scene = nullptr;
+    Autopilot* autopilot = nullptr;
+    InputDevices* input = nullptr;
+
+    SceneContext context;
+    FlightServices services{context};
+    inputfake::InputFakeBackend fake;
+    HWND window = reinterpret_cast<HWND>(0x1);
+
+    FlightRig() {
+        context.cameraPosition = &cameraPosition;
+        context.cameraMatrix = &cameraMatrix;
+        context.orthographic = &orthographic;
+        context.world = &world;
+        context.viewMatrix = &viewMatrix;
+        context.cameraAxes = cameraAxes;
+        context.cameraEntity = &cameraEntity;
+        context.services = &services;
+        context.appTime = &appTime;
+        context.frameTime = &frameTime;
+        context.speedFactor = &speedFactor;
+        context.frameSpeed = &frameSpeed;
+        context.previousFrameSpeed = &previousFrameSpeed;
+        context.turnFactor = &turnFactor;
+        context.rotationSpeed = &rotationSpeed;
+        context.moveInput = &moveInput;
+        context.turnInput = &turnInput;
+        context.turnVelocity = &turnVelocity;
+        context.autopilotEnabled = &autopilotEnabled;
+        context.input = &input;
+        context.scene = &scene;
+        context.autopilot = &autopilot;
+
+        world = new World(&context);
+        world->MoveCamera(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        scene = new Scene(&context);
+        autopilot = new Autopilot(&context);
+        input = new InputDevices(window);
+    }
+    ~FlightRig() {
+        // The recorded path goes back to its camera before the scene and its entities go.
+        autopilot->ReturnSavedPath();
+        delete scene;
+        scene = nullptr;
+        delete autopilot;
+        autopilot = nullptr;
+        delete input;
+        input = nullptr;
+        delete world;
+        world = nullptr;
+    }
+
+    // A camera entity of the scene whose path holds the keys (not loaded: the constructor's time scale).
+    Entity* AddCamera(const std::vector<PathKey>& keys, int mode = FlightPath::kTimed, float timeScale = 1.0f) {
+        Entity* camera = new Entity(EntityKind::Camera, &context);
+        scene->AddEntity(camera);
+        FlightPath* path = camera->FlightPathPayload();
+        for (const PathKey& k : keys) path->keys->Append(k.cell, k.position, k.up, k.view, k.time);
+        path->mode = mode;
+        path->timeScale = timeScale;
+        if (!keys.empty()) {
+            path->startCell = keys[0].cell;
+            path->startPosition = keys[0].position;
+            path->startWorldPoint = world->CellCentre(keys[0].cell) - keys[0].position * World::kLocalToCell;
+        }
+        if (!cameraEntity) cameraEntity = camera;
+        return camera;
+    }
+    FlightPath& PathOf(Entity* camera) { return *camera->FlightPathPayload(); }
+
+    // The viewer's eye in world units (cell units x 5000), for comparisons across cells.
+    D3DXVECTOR3 Eye() const { return (world->currentCellCentre - cameraPosition * World::kLocalToCell) * 5000.0f; }
+    // A key's place in the same units.
+    D3DXVECTOR3 EyeOf(int cell, const D3DXVECTOR3& position) const {
+        return (world->CellCentre(cell) - position * World::kLocalToCell) * 5000.0f;
+    }
+
+    // One frame step.
+    void Frame() {
+        appTime += frameTime;
+        input->Update(window, 0);
+        if (autopilotEnabled) autopilot->Update();
+        if (cameraEntity && cameraEntity->FlightPathPayload()) cameraEntity->FlightPathPayload()->Update(cameraEntity);
+        if (autopilot->toggleRequest) autopilot->Toggle();
+        FreeFlight();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+    void Seconds(float seconds) { Frames(static_cast<int>(std::lround(seconds / frameTime))); }
+
+    // The free flight of the frame step, without the speed keys and the orthographic zoom.
+    void FreeFlight() {
+        const float dt = frameTime;
+        frameSpeed = baseSpeed;
+        if (autopilot->translateStarted) {
+            if (!autopilot->rotateLatch && !autopilot->levelOut) {
+                turnVelocity = VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt);
+            }
+            moveVelocity = VelocityOfApplied(moveInput, baseSpeed * dt);
+        }
+        if (autopilot->rotateStarted) turnVelocity = VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt);
+        moveInput = turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        turnInput.x += static_cast<float>(input->MouseDelta(MouseY)) * 0.02f * 3.0f;
+        turnInput.y += static_cast<float>(input->MouseDelta(MouseX)) * 0.02f * 3.0f;
+        auto held = [&](int action) { return input->ActionDown(action) ? 1.0f : 0.0f; };
+        moveInput.x += held(ActionMoveRight) - held(ActionMoveLeft);
+        moveInput.y += held(ActionMoveUp) - held(ActionMoveDown);
+        moveInput.z += held(ActionMoveForward) - held(ActionMoveBackward);
+        turnInput.y += 1.2f * held(ActionYawOne) - 1.2f * held(ActionYawOther);
+        for (int i = 0; i < 3; ++i) {
+            (&moveVelocity.x)[i] = ApproachExponential((&moveVelocity.x)[i], (&moveInput.x)[i], 2.0f, dt);
+            (&turnVelocity.x)[i] = ApproachExponential((&turnVelocity.x)[i], (&turnInput.x)[i], 2.0f, dt);
+        }
+        moveInput = moveVelocity * (frameSpeed * speedFactor * dt);
+        turnInput = turnVelocity * (turnFactor * rotationFactor * rotationSpeed * dt);
+        previousFrameSpeed = frameSpeed;
+        if (orthographic == 0) {
+            D3DXQUATERNION q;
+            D3DXQuaternionRotationYawPitchRoll(&q, turnInput.y, turnInput.x, turnInput.z);
+            D3DXMATRIX rotation;
+            D3DXMatrixRotationQuaternion(&rotation, &q);
+            cameraMatrix = rotation * cameraMatrix;
+        }
+        D3DXVECTOR3 delta;
+        MultiplyVectorByMatrix3(&delta, cameraMatrix, moveInput);
+        world->MoveCamera(delta);
+        D3DXMatrixInverse(&viewMatrix, nullptr, &cameraMatrix);
+        cameraAxes[0] = RowOf(cameraMatrix, 3);
+        cameraAxes[1] = RowOf(cameraMatrix, 2);
+        cameraAxes[2] = RowOf(cameraMatrix, 1);
+        cameraAxes[3] = RowOf(cameraMatrix, 0);
+    }
+};
+
+}  // namespace orv::test
