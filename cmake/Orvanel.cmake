@@ -73,13 +73,14 @@ endfunction()
 # The floors of src/: each folder and the folders below it, which are all it may include and link (a folder
 # that has no sources yet is left out wherever it is named). A header named here may be included without its
 # folder being linked: saver/ScreenDevice.h holds the screen-device types, plain structures the scene keeps
-# per device. So only app/ includes app/ and saver/SaverShell.h.
+# per device. So only app/ includes app/ and saver/SaverShell.h. camera/ stands on input/ too: the autopilot
+# steers by moving the input object's mouse.
 set(ORV_FLOORS_base "")
 set(ORV_FLOORS_input base)
 set(ORV_FLOORS_sound base)
 set(ORV_FLOORS_saver input sound base)
 set(ORV_FLOORS_scene saver/ScreenDevice.h base)
-set(ORV_FLOORS_camera scene saver/ScreenDevice.h base)
+set(ORV_FLOORS_camera scene input saver/ScreenDevice.h base)
 set(ORV_FLOORS_effects_engine scene saver/ScreenDevice.h base)
 set(ORV_FLOORS_effects_shells effects/engine scene saver/ScreenDevice.h base)
 set(ORV_FLOORS_effects_library effects/engine scene saver/ScreenDevice.h base)

@@ -80,7 +80,19 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
                        .frameTime = &frameTime,
                        .frameCount = &frameCount,
                        .scene = &scene,
-                       .effectValues = nullptr},
+                       .effectValues = nullptr,
+                       .appTime = &appTime,
+                       .speedFactor = &speedFactor,
+                       .frameSpeed = &frameSpeed,
+                       .previousFrameSpeed = &previousFrameSpeed,
+                       .turnFactor = &turnFactor,
+                       .rotationSpeed = &rotationSpeed,
+                       .moveInput = &moveInput,
+                       .turnInput = &turnInput,
+                       .turnVelocity = &turnVelocity,
+                       .autopilotEnabled = &autopilotEnabled,
+                       .input = &input,
+                       .autopilot = &autopilot},
                       {.textures = &sceneTextures});
 
     OnScreenSelected(0);

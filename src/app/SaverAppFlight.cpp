@@ -38,6 +38,32 @@ D3DXVECTOR3 VelocityOfApplied(const D3DXVECTOR3& applied, float perStep) {
     return applied / perStep;
 }
 
+void TurnAndMoveCamera(const D3DXVECTOR3& move, const D3DXVECTOR3& turn, bool orthographic, D3DXMATRIX* cameraMatrix,
+                       World* world, D3DXMATRIX* viewMatrix, D3DXVECTOR3 cameraAxes[4]) {
+    // Rotation in camera space: pre-multiplied.
+    if (!orthographic) {
+        D3DXQUATERNION q;
+        D3DXQuaternionRotationYawPitchRoll(&q, turn.y, turn.x, turn.z);
+        D3DXMATRIX rotation;
+        D3DXMatrixRotationQuaternion(&rotation, &q);
+        *cameraMatrix = rotation * *cameraMatrix;
+    }
+
+    // Translation along the rotated axes.
+    D3DXVECTOR3 delta;
+    MultiplyVectorByMatrix3(&delta, *cameraMatrix, move);
+    if (world != nullptr) {
+        world->MoveCamera(delta);
+    }
+
+    const D3DXMATRIX& m = *cameraMatrix;
+    D3DXMatrixInverse(viewMatrix, nullptr, &m);
+    cameraAxes[0] = D3DXVECTOR3(m._41, m._42, m._43);
+    cameraAxes[1] = D3DXVECTOR3(m._31, m._32, m._33);
+    cameraAxes[2] = D3DXVECTOR3(m._21, m._22, m._23);
+    cameraAxes[3] = D3DXVECTOR3(m._11, m._12, m._13);
+}
+
 HRESULT SaverApp::StepFrame() {
     const float dt = frameTime;
     const bool preview = mode == ModePreview;
@@ -109,32 +135,11 @@ HRESULT SaverApp::StepFrame() {
     turnInput = turnVelocity * (turnFactor * rotationFactor * rotationSpeed * dt);
     previousFrameSpeed = frameSpeed;
 
-    // Rotation in camera space: pre-multiplied.
-    if (orthographic == 0) {
-        D3DXQUATERNION q;
-        D3DXQuaternionRotationYawPitchRoll(&q, turnInput.y, turnInput.x, turnInput.z);
-        D3DXMATRIX rotation;
-        D3DXMatrixRotationQuaternion(&rotation, &q);
-        cameraMatrix = rotation * cameraMatrix;
-    }
-
-    // Translation along the rotated axes.
-    D3DXVECTOR3 delta;
-    MultiplyVectorByMatrix3(&delta, cameraMatrix, moveInput);
-    if (world != nullptr) {
-        world->MoveCamera(delta);
-    }
-
-    // What the rest of the frame reads: the position in the camera frame, the view, and the axes in the
-    // order translation, forward, up, right.
+    TurnAndMoveCamera(moveInput, turnInput, orthographic != 0, &cameraMatrix, world, &viewMatrix, cameraAxes);
+    // The position in the camera frame, which the rest of the frame reads too.
     cameraFrame._41 = cameraPosition.x;
     cameraFrame._42 = cameraPosition.y;
     cameraFrame._43 = cameraPosition.z;
-    D3DXMatrixInverse(&viewMatrix, nullptr, &cameraMatrix);
-    cameraAxes[0] = D3DXVECTOR3(cameraMatrix._41, cameraMatrix._42, cameraMatrix._43);
-    cameraAxes[1] = D3DXVECTOR3(cameraMatrix._31, cameraMatrix._32, cameraMatrix._33);
-    cameraAxes[2] = D3DXVECTOR3(cameraMatrix._21, cameraMatrix._22, cameraMatrix._23);
-    cameraAxes[3] = D3DXVECTOR3(cameraMatrix._11, cameraMatrix._12, cameraMatrix._13);
     return S_OK;
 }
 

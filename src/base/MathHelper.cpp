@@ -35,6 +35,12 @@ float Clamp(float& value, float upper, float lower) {
     return value;
 }
 
+D3DXMATRIX InverseOrIdentity(const D3DXMATRIX& m) {
+    D3DXMATRIX inverse;
+    if (!D3DXMatrixInverse(&inverse, nullptr, &m)) D3DXMatrixIdentity(&inverse);
+    return inverse;
+}
+
 D3DXMATRIX* MatrixFromBasis(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c,
                             const D3DXVECTOR3& p) {
     *out = D3DXMATRIX(a.x, a.y, a.z, 0.0f, b.x, b.y, b.z, 0.0f, c.x, c.y, c.z, 0.0f, p.x, p.y, p.z, 1.0f);

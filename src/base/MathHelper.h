@@ -19,6 +19,19 @@ D3DXVECTOR3* MultiplyVectorByMatrix3(D3DXVECTOR3* out, D3DXMATRIX m, D3DXVECTOR3
 // Clamps value in place, testing the upper bound first; returns the clamped value.
 float Clamp(float& value, float upper, float lower);
 
+// Row 0..3 of m without its w column; row 3 is the translation.
+inline D3DXVECTOR3 MatrixRow(const D3DXMATRIX& m, int row) { return D3DXVECTOR3(m.m[row][0], m.m[row][1], m.m[row][2]); }
+
+// Sets the translation, row 3 of m.
+inline void SetTranslation(D3DXMATRIX& m, const D3DXVECTOR3& p) {
+    m._41 = p.x;
+    m._42 = p.y;
+    m._43 = p.z;
+}
+
+// The inverse of m, or the identity for a singular matrix.
+D3DXMATRIX InverseOrIdentity(const D3DXMATRIX& m);
+
 // The matrix with rows (a, 0), (b, 0), (c, 0), (p, 1).
 D3DXMATRIX* MatrixFromBasis(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c,
                             const D3DXVECTOR3& p);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "base/Ownership.h"
 #include "camera/FlightMath.h"
 #include "camera/FlightPath.h"
 #include "input/InputDevices.h"
@@ -33,17 +34,16 @@ Autopilot::~Autopilot() {
         ReturnSavedPath();
         if (camera->payload == ownPath) camera->payload = nullptr;
     }
-    delete ownPath;
-    ownPath = nullptr;
+    DeleteAndNull(ownPath);
 }
 
 Entity* Autopilot::Camera() const { return context_ ? context_->CameraEntity() : nullptr; }
 
 World* Autopilot::CurrentWorld() const { return context_ ? context_->CurrentWorld() : nullptr; }
 
-InputDevices* Autopilot::Input() const { return context_ && context_->input ? *context_->input : nullptr; }
+InputDevices* Autopilot::Input() const { return context_ ? context_->CurrentInput() : nullptr; }
 
-float Autopilot::FrameTime() const { return context_ ? ReadOr(context_->frameTime, 0.0f) : 0.0f; }
+float Autopilot::FrameTime() const { return context_ ? context_->FrameTime() : 0.0f; }
 
 void Autopilot::Update() {
     translateStarted = 0;
@@ -79,9 +79,7 @@ void Autopilot::Update() {
     }
 
     if (levelOut) {
-        if (levelOutTimer == 0.0f && context_ && context_->cameraMatrix) {
-            D3DXQuaternionRotationMatrix(&levelOutStart, context_->cameraMatrix);
-        }
+        if (levelOutTimer == 0.0f && context_) D3DXQuaternionRotationMatrix(&levelOutStart, &context_->CameraMatrix());
         levelOutTimer += dt;
         if (levelOutTimer > kLevelOutTime) {
             levelOut = 0;
@@ -127,7 +125,7 @@ bool Autopilot::PrimeFromPath() {
     ReturnSavedPath();
     // With no camera in the list the camera stays the one it is.
     Entity* next = targets.Next();
-    if (next && context_->cameraEntity) *context_->cameraEntity = next;
+    if (next) context_->SetCameraEntity(next);
     Entity* camera = Camera();
     World* world = CurrentWorld();
     FlightPath* path = camera ? camera->FlightPathPayload() : nullptr;
@@ -156,13 +154,12 @@ void Autopilot::ReplaceOwnPath(int cell, float scale) {
     ownPath->mode = FlightPath::kAtSpeed;
     ownPath->timeScale = scale;
     ownPath->startCell = cell;
-    if (context_->cameraMatrix) ownPath->startMatrix = *context_->cameraMatrix;
+    ownPath->startMatrix = context_->CameraMatrix();
     // The start is where the viewer is, so starting the path leaves the viewer in place.
-    World* world = CurrentWorld();
-    if (world && context_->cameraPosition) {
+    if (World* world = CurrentWorld()) {
         PathKey here;
         here.cell = world->currentCell;
-        here.position = *context_->cameraPosition;
+        here.position = context_->CameraPosition();
         ownPath->startPosition = KeyPositionInCell(*world, here, cell, false);
         ownPath->startWorldPoint = world->cameraPoint;
     }
@@ -233,7 +230,7 @@ void Autopilot::RestoreSavedPath() {
 void Autopilot::JumpToRecordedPath(int cell) {
     ReturnSavedPath();
     if (Entity* nearest = targets.NearestInCell(cell, nullptr)) {
-        if (context_->cameraEntity) *context_->cameraEntity = nearest;
+        context_->SetCameraEntity(nearest);
     }
     Entity* camera = Camera();
     FlightPath* path = camera ? camera->FlightPathPayload() : nullptr;
@@ -267,7 +264,7 @@ void Autopilot::Steer() {
     if (translating || !steerEntity || steerEntity->targetCell == Entity::kNoTargetCell) return;
     World* world = CurrentWorld();
     InputDevices* input = Input();
-    if (!world || !input || !context_->cameraPosition || (!context_->cameraAxes && !context_->cameraMatrix)) return;
+    if (!world || !input) return;
     // The gain rises from 0 to full over the four seconds after the viewer has left the controls alone.
     if (steerRamp == kSteerDelay) {
         steerGain += FrameTime() / kSteerRampTime;
@@ -278,11 +275,10 @@ void Autopilot::Steer() {
     const float gain = kSteerGain * steerGain;
     const D3DXVECTOR3 toTarget =
         (world->CellCentre(steerEntity->targetCell) - world->currentCellCentre) * World::kCellToLocal +
-        steerEntity->targetOffset + *context_->cameraPosition;
+        steerEntity->targetOffset + context_->CameraPosition();
     const D3DXVECTOR3 d = DirectionOr(toTarget, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    // The camera axes are translation, forward, up, right.
-    const D3DXVECTOR3 up = context_->cameraAxes ? context_->cameraAxes[2] : Row3(*context_->cameraMatrix, 1);
-    const D3DXVECTOR3 right = context_->cameraAxes ? context_->cameraAxes[3] : Row3(*context_->cameraMatrix, 0);
+    const D3DXVECTOR3 up = context_->Up();
+    const D3DXVECTOR3 right = context_->Right();
     const float u = D3DXVec3Dot(&d, &up);
     const float w = D3DXVec3Dot(&d, &right);
     // The bindings' mouse controls, which the free flight reads (the input object's own `mouse` is the device).

@@ -23,7 +23,7 @@ class Entity;
 class FlightPath;
 class InputDevices;
 class World;
-struct SceneContext;
+class SceneContext;
 
 class Autopilot {
 public:

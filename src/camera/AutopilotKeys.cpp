@@ -42,7 +42,7 @@ D3DXVECTOR3 Autopilot::KeyOffset(const PathKey& a, const PathKey& b) const {
 }
 
 float Autopilot::FrameDistance() {
-    frameDistance = ReadOr(context_ ? context_->frameSpeed : nullptr, 0.0f) * FrameTime();
+    frameDistance = context_ ? context_->FrameSpeed() * FrameTime() : 0.0f;
     return frameDistance;
 }
 
@@ -52,16 +52,13 @@ void Autopilot::BuildApproachKeys() { AppendMotionKeys(handoverKeys[2].time - ha
 
 void Autopilot::AppendMotionKeys(float spacing, bool approach) {
     World* world = CurrentWorld();
-    if (!world || !context_->cameraMatrix || !context_->cameraPosition || !context_->moveInput ||
-        !context_->turnInput) {
-        return;
-    }
-    const D3DXMATRIX& camera = *context_->cameraMatrix;
-    D3DXVECTOR3& move = *context_->moveInput;
-    D3DXVECTOR3& turn = *context_->turnInput;
+    if (!world) return;
+    const D3DXMATRIX& camera = context_->CameraMatrix();
+    D3DXVECTOR3& move = context_->MoveInput();
+    D3DXVECTOR3& turn = context_->TurnInput();
     const float dt = FrameTime();
     const float invDt = dt > 0.0f ? 1.0f / dt : 0.0f;
-    const float frameSpeed = ReadOr(context_->frameSpeed, 0.0f);
+    const float frameSpeed = context_->FrameSpeed();
     const float keyLength = FrameDistance() * invDt * spacing;
 
     // After a take-over the free flight's step is in view axes; the ended path left it in world axes.
@@ -70,7 +67,7 @@ void Autopilot::AppendMotionKeys(float spacing, bool approach) {
     D3DXVECTOR3 a = turn * (invDt * spacing);
     D3DXVECTOR3 v = move * (invDt * spacing);
     float vLength = Length(v);
-    const D3DXVECTOR3 forward = DirectionOr(Row3(camera, 2), D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    const D3DXVECTOR3 forward = DirectionOr(MatrixRow(camera, 2), D3DXVECTOR3(0.0f, 0.0f, 1.0f));
     D3DXVECTOR3 vHat = DirectionOr(v, forward);
     if (approach) {
         if (vLength < kApproachMinStep) {
@@ -89,11 +86,10 @@ void Autopilot::AppendMotionKeys(float spacing, bool approach) {
     // Without a turn (a zero turn among them) the keys turn not at all.
     float aLength = Length(a);
     D3DXVECTOR3 aHat = DirectionOr(a, kZero);
-    if (!approach && aLength < kNoTurnShare * ReadOr(context_->turnFactor, 1.0f) *
-                                   ReadOr(context_->rotationSpeed, 1.0f) * spacing) {
+    if (!approach && aLength < kNoTurnShare * context_->TurnFactor() * context_->RotationSpeed() * spacing) {
         a = aHat = kZero;
         aLength = 1.0f;
-        if (context_->turnVelocity) *context_->turnVelocity = kZero;
+        context_->TurnVelocity() = kZero;
         turn = kZero;
     }
     const bool handTurned = approach && (rotateLatch || levelOut);
@@ -101,12 +97,12 @@ void Autopilot::AppendMotionKeys(float spacing, bool approach) {
     PathKeyList& keys = *ownPath->keys;
     D3DXMATRIX m = camera;
     if (approach) BasisFromUpView(handoverKeys[1].up, handoverKeys[1].view, &m);
-    D3DXVECTOR3 p = *context_->cameraPosition;
+    D3DXVECTOR3 p = context_->CameraPosition();
     const int cell = world->currentCell;
     float time = approach ? spacing - resumeTime : spacing;
     if (!approach) {
-        keys.Append(cell, p, Row3(m, 1), Row3(m, 2), -spacing);
-        keys.Append(cell, p, Row3(m, 1), Row3(m, 2), 0.0f);
+        keys.Append(cell, p, MatrixRow(m, 1), MatrixRow(m, 2), -spacing);
+        keys.Append(cell, p, MatrixRow(m, 1), MatrixRow(m, 2), 0.0f);
     }
     for (int i = 0; i < kApproachKeys; ++i) {
         const bool last = i == kApproachKeys - 1;
@@ -117,7 +113,7 @@ void Autopilot::AppendMotionKeys(float spacing, bool approach) {
         int keyCell = cell;
         D3DXVECTOR3 keyPosition = p;
         AnchorPosition(*world, &keyCell, &keyPosition, cell);
-        keys.Append(keyCell, keyPosition, Row3(m, 1), Row3(m, 2), time);
+        keys.Append(keyCell, keyPosition, MatrixRow(m, 1), MatrixRow(m, 2), time);
         time += spacing;
         if (i == 0 && !approach) {
             // The first key mirrored back, so that the spline enters the start with the present direction.
@@ -129,12 +125,12 @@ void Autopilot::AppendMotionKeys(float spacing, bool approach) {
         if (i == kApproachKeys - 2) handoverKeys[0] = *keys.tail;
         if (last) handoverKeys[1] = *keys.tail;
     }
-    continuationLength = Length(*context_->cameraPosition - p);
+    continuationLength = Length(context_->CameraPosition() - p);
 }
 
 void Autopilot::BuildTransition() {
     World* world = CurrentWorld();
-    if (!world || !context_->cameraMatrix) return;
+    if (!world) return;
     D3DXVECTOR3 positions[4], ups[4], views[4];
     for (int i = 0; i < 4; ++i) {
         positions[i] = targetKeys[i].position;
@@ -143,7 +139,7 @@ void Autopilot::BuildTransition() {
     }
     const PathKey& joint = targetKeys[1];
     const D3DXVECTOR3 ahead = CatmullRom(positions, kTransitionParameter);
-    D3DXMATRIX jointBasis = *context_->cameraMatrix;
+    D3DXMATRIX jointBasis = context_->CameraMatrix();
     BasisFromUpView(joint.up, joint.view, &jointBasis);
     D3DXMATRIX aheadBasis = jointBasis;
     BasisFromUpView(CatmullRom(ups, kTransitionParameter), CatmullRom(views, kTransitionParameter), &aheadBasis);
@@ -179,8 +175,8 @@ void Autopilot::BuildTransition() {
         PathKey& key = transitionKeys[i + 2];
         key.position = p;
         AnchorPosition(*world, &key.cell, &key.position, targetCell);
-        key.up = Row3(m, 1);
-        key.view = Row3(m, 2);
+        key.up = MatrixRow(m, 1);
+        key.view = MatrixRow(m, 2);
         key.time = keyTime;
     }
     transitionLength = Length(joint.position - p);

@@ -1,5 +1,6 @@
 #include "camera/CameraTargetList.h"
 
+#include "base/CursorList.h"
 #include "camera/FlightPath.h"
 #include "scene/Entity.h"
 #include "scene/Scene.h"
@@ -16,14 +17,12 @@ void CameraTargetList::Clear() {
 
 void CameraTargetList::CollectCameras() {
     count = 0;
-    Scene* scene = context_ && context_->scene ? *context_->scene : nullptr;
+    Scene* scene = context_ ? context_->CurrentScene() : nullptr;
     if (!scene) return;
-    // A walk from the head bounded by the list's count; the scene's cursor is left where it is.
-    const CursorListNode* node = scene->all.head;
-    for (int i = 0; i < scene->all.count && node && count < kCapacity; ++i, node = node->next) {
-        Entity* entity = static_cast<Entity*>(node->item);
-        if (entity && entity->kind == EntityKind::Camera) entries[count++] = entity;
-    }
+    // The scene's cursor is left where it is.
+    ForEachItem<Entity>(scene->all, [this](Entity* entity) {
+        if (count < kCapacity && entity->kind == EntityKind::Camera) entries[count++] = entity;
+    });
     for (int i = count; i < kCapacity && entries[i]; ++i) entries[i] = nullptr;
     Entity* camera = context_->CameraEntity();
     for (int i = 0; i < count; ++i) {

@@ -6,7 +6,7 @@
 
 class Entity;
 class FlightPath;
-struct SceneContext;
+class SceneContext;
 
 class CameraTargetList {
 public:

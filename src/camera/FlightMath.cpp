@@ -68,12 +68,6 @@ D3DXVECTOR3 EulerOf(const D3DXMATRIX& rotation) {
     return out;
 }
 
-D3DXMATRIX InverseOrIdentity(const D3DXMATRIX& m) {
-    D3DXMATRIX inverse;
-    if (!D3DXMatrixInverse(&inverse, nullptr, &m)) D3DXMatrixIdentity(&inverse);
-    return inverse;
-}
-
 D3DXMATRIX TurnMatrix(const D3DXVECTOR3& turn) {
     D3DXQUATERNION q;
     D3DXQuaternionRotationYawPitchRoll(&q, turn.y, turn.x, turn.z);

@@ -32,11 +32,7 @@ D3DXVECTOR3 DirectionOr(const D3DXVECTOR3& v, const D3DXVECTOR3& fallback);
 
 // The Euler angles (pitch, yaw, roll) of a rotation matrix.
 D3DXVECTOR3 EulerOf(const D3DXMATRIX& rotation);
-// The inverse, or the identity for a singular matrix.
-D3DXMATRIX InverseOrIdentity(const D3DXMATRIX& m);
 // The rotation of a turn (x pitch, y yaw, z roll).
 D3DXMATRIX TurnMatrix(const D3DXVECTOR3& turn);
 
 inline float Length(const D3DXVECTOR3& v) { return D3DXVec3Length(&v); }
-inline D3DXVECTOR3 Row3(const D3DXMATRIX& m, int row) { return D3DXVECTOR3(m.m[row][0], m.m[row][1], m.m[row][2]); }
-inline float ReadOr(const float* field, float fallback) { return field ? *field : fallback; }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "camera/Autopilot.h"
 #include "camera/FlightMath.h"
 #include "camera/RecordCursor.h"
@@ -51,30 +52,25 @@ FlightPath::FlightPath(SceneContext* context) : context_(context) {
     startMatrix = orientation = lastCameraMatrix = Identity();
     keys = new PathKeyList;
     UseKeyPlaceholders();
-    speed = ReadOr(context_ ? context_->speedFactor : nullptr, 1.0f);
+    speed = context_ ? context_->SpeedFactor() : 1.0f;
     const float m = speed > 0.5f ? (speed - 0.5f) * 10.0f + 1.0f : 2.0f * speed;
     timeScale = m > 0.0f && std::isfinite(m) ? 1.0f / m : 1.0f;
 }
 
-FlightPath::~FlightPath() {
-    delete keys;
-    keys = nullptr;
-}
+FlightPath::~FlightPath() { DeleteAndNull(keys); }
 
 void FlightPath::UseKeyPlaceholders() {
     for (int i = 0; i < kWindowKeys; ++i) window[i] = &placeholders_[i];
     currentKey = nullptr;
 }
 
-Autopilot* FlightPath::Pilot() const { return context_ && context_->autopilot ? *context_->autopilot : nullptr; }
+Autopilot* FlightPath::Pilot() const { return context_ ? context_->CurrentAutopilot() : nullptr; }
 
 World* FlightPath::CurrentWorld() const { return context_ ? context_->CurrentWorld() : nullptr; }
 
-bool FlightPath::Orthographic() const { return context_ && context_->orthographic && *context_->orthographic != 0; }
+bool FlightPath::Orthographic() const { return context_ && context_->Orthographic() != 0; }
 
-bool FlightPath::AutopilotEnabled() const {
-    return context_ && context_->autopilotEnabled && *context_->autopilotEnabled && Pilot();
-}
+bool FlightPath::AutopilotEnabled() const { return context_ && context_->AutopilotEnabled() && Pilot(); }
 
 HRESULT FlightPath::Load(RecordCursor& in) {
     active = 0;
@@ -106,7 +102,7 @@ HRESULT FlightPath::Load(RecordCursor& in) {
     }
 
     // The stored speed is never used: 1.0 maps to 1.0 and anything above 1 to 1.1 ... 2.0.
-    speed = ReadOr(context_ ? context_->speedFactor : nullptr, 1.0f);
+    speed = context_ ? context_->SpeedFactor() : 1.0f;
     if (speed > 1.0f) speed = 1.0f + 0.1f * speed;
     if (!(speed >= kMinLoadedSpeed)) speed = kMinLoadedSpeed;
     timeScale = 1.0f / speed;
@@ -152,14 +148,14 @@ bool FlightPath::FillWindow() {
     Autopilot* pilot = Pilot();
     restart = 0;
     if (mode == kAtSpeed) splineParameter = 0.0f;
-    const float now = ReadOr(context_->appTime, 0.0f);
+    const float now = context_->AppTime();
     startTime = now;
     if (mode == kTimed && pilot && pilot->resuming) startTime = now - pilot->resumeTime * timeScale;
 
     if (!Orthographic()) {
         const bool handTurned = pilot && (pilot->rotateLatch || pilot->levelOut);
-        if (!handTurned && context_->cameraMatrix) *context_->cameraMatrix = startMatrix;
-        if (context_->cameraPosition) *context_->cameraPosition = startPosition;
+        if (!handTurned) context_->CameraMatrix() = startMatrix;
+        context_->CameraPosition() = startPosition;
         world->cameraPoint = startWorldPoint;
         PlaceWorldCamera(*world, startCell);
     }
@@ -218,11 +214,11 @@ bool FlightPath::EndOfPath() {
 void FlightPath::HandOverAtEnd() {
     Autopilot* pilot = Pilot();
     pilot->toggleRequest = 1;
-    const D3DXMATRIX& view = context_->viewMatrix ? *context_->viewMatrix : Identity();
-    if (context_->turnInput) *context_->turnInput = EulerOf(orientation * view) - EulerOf(lastCameraMatrix * view);
+    const D3DXMATRIX& view = context_->ViewMatrix();
+    context_->TurnInput() = EulerOf(orientation * view) - EulerOf(lastCameraMatrix * view);
     for (int i = 0; i < 3; ++i) pilot->handoverKeys[i] = *window[i + 1];
     pilot->resumeTime = mode == kTimed ? (elapsed - window[2]->time * timeScale) / timeScale : 0.0f;
-    if (context_->moveInput) *context_->moveInput = LastMovement();
+    context_->MoveInput() = LastMovement();
     active = 0;
 }
 
@@ -234,7 +230,7 @@ void FlightPath::UpdateTimed() {
     // A path loops at most once in a frame: one whose key times never pass its start again holds still.
     bool looped = false;
     for (;;) {
-        elapsed = ReadOr(context_->appTime, 0.0f) - startTime;
+        elapsed = context_->AppTime() - startTime;
         bool ended = false;
         while (window[2]->time * timeScale < elapsed) {
             if (!AdvanceWindow()) {
@@ -261,11 +257,11 @@ void FlightPath::UpdateAtSpeed() {
     if (!active) return;
     if ((restart || !currentKey) && !FillWindow()) return;
     Autopilot* pilot = Pilot();
-    const float dt = ReadOr(context_->frameTime, 0.0f);
+    const float dt = context_->FrameTime();
     bool looped = false;
     for (;;) {
-        elapsed = ReadOr(context_->appTime, 0.0f) - startTime;
-        float dist = ReadOr(context_->previousFrameSpeed, 0.0f) * dt;
+        elapsed = context_->AppTime() - startTime;
+        float dist = context_->PreviousFrameSpeed() * dt;
         const float chord = Length(controlPoints[1] - controlPoints[2]);
 
         if (easingIn) {
@@ -370,9 +366,8 @@ void FlightPath::OrientAndPlace(float t, bool timed) {
         }
         return;
     }
-    if (!context_->cameraMatrix || !context_->cameraPosition) return;
-    D3DXMATRIX& camera = *context_->cameraMatrix;
-    const D3DXMATRIX& view = context_->viewMatrix ? *context_->viewMatrix : Identity();
+    D3DXMATRIX& camera = context_->CameraMatrix();
+    const D3DXMATRIX& view = context_->ViewMatrix();
     const D3DXMATRIX prev = lastCameraMatrix;
     lastCameraMatrix = camera;
     orientation = basis;
@@ -382,12 +377,12 @@ void FlightPath::OrientAndPlace(float t, bool timed) {
     if (pilot && pilot->rotateStarted) {
         pilot->rotationReleaseTimer = 0.0f;
         pilot->levelOut = 0;
-        if (context_->turnInput) *context_->turnInput = EulerOf(lastTurn);
+        context_->TurnInput() = EulerOf(lastTurn);
     }
     if (pilot && pilot->translateStarted) {
         // The viewer starts to move by hand: the path hands its motion over and stops.
-        if (!pilot->rotateLatch && context_->turnInput) *context_->turnInput = EulerOf(orientation * view);
-        if (context_->moveInput) MultiplyVectorByMatrix3(context_->moveInput, view, LastMovement());
+        if (!pilot->rotateLatch) context_->TurnInput() = EulerOf(orientation * view);
+        MultiplyVectorByMatrix3(&context_->MoveInput(), view, LastMovement());
         active = 0;
         return;
     }
@@ -409,7 +404,7 @@ void FlightPath::OrientAndPlace(float t, bool timed) {
             pilot->rotationReleaseTimer = 0.0f;
             pilot->levelOut = 0;
             if (timed) pilot->steerRamp = 0.0f;
-            if (context_->turnInput) *context_->turnInput = EulerOf(lastTurn);
+            context_->TurnInput() = EulerOf(lastTurn);
         } else {
             camera = levelled;
         }
@@ -417,7 +412,7 @@ void FlightPath::OrientAndPlace(float t, bool timed) {
     } else {
         camera = orientation;
     }
-    *context_->cameraPosition = position;
+    context_->CameraPosition() = position;
     if (World* world = CurrentWorld()) PlaceWorldCamera(*world, positionCell);
 }
 

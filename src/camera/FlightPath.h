@@ -23,7 +23,7 @@ class Autopilot;
 class Entity;
 class RecordCursor;
 class World;
-struct SceneContext;
+class SceneContext;
 
 class FlightPath {
 public:

@@ -7,14 +7,8 @@
 #include "scene/Entity.h"
 #include "scene/World.h"
 
-namespace {
-
-D3DXVECTOR3 RowOf(const D3DXMATRIX& m, int row) { return D3DXVECTOR3(m.m[row][0], m.m[row][1], m.m[row][2]); }
-
-}  // namespace
-
 void BoxInFrameOf(const D3DXMATRIX& a, const D3DXVECTOR3& centreA, D3DXMATRIX* b, D3DXVECTOR3* centreB) {
-    const D3DXVECTOR3 translation = RowOf(*b, 3) - RowOf(a, 3);
+    const D3DXVECTOR3 translation = MatrixRow(*b, 3) - MatrixRow(a, 3);
     D3DXMATRIX aTransposed;
     D3DXMatrixTranspose(&aTransposed, &a);
     D3DXMATRIX r;

@@ -12,14 +12,6 @@
 
 namespace {
 
-void SetRow3(D3DXMATRIX& m, const D3DXVECTOR3& p) {
-    m._41 = p.x;
-    m._42 = p.y;
-    m._43 = p.z;
-}
-
-D3DXVECTOR3 Row3(const D3DXMATRIX& m) { return D3DXVECTOR3(m._41, m._42, m._43); }
-
 // Creates a vertex and an index buffer for count vertices on the device and fills them: position (divided
 // by the scale), u, v from records, indices from indexOf(i). Both stay null on any failure.
 template <class IndexOf>
@@ -332,7 +324,7 @@ void EntityRenderer::BakeTransform(Entity* entity) {
         RebuildSurfaceBuffers(entity, surface);
     }
     D3DXMatrixIdentity(&entity->placement);
-    SetRow3(entity->placement, entity->sphereCentre);
+    SetTranslation(entity->placement, entity->sphereCentre);
     D3DXMatrixIdentity(&entity->local);
 }
 
@@ -377,7 +369,7 @@ HRESULT EntityRenderer::Draw(Entity* entity, int wireframe, int slot, float alph
     D3DXMATRIX model;
     D3DXMatrixMultiply(&model, &entity->local, &scaling);
     D3DXMatrixMultiply(&model, &model, &entity->placement);
-    SetRow3(model, ViewRelative(entity, Row3(model), slot));
+    SetTranslation(model, ViewRelative(entity, MatrixRow(model, 3), slot));
 
     SetWorld(model);
     device->SetFVF(kVertexFormat);
@@ -491,10 +483,10 @@ HRESULT EntityRenderer::DrawNonMesh(Entity* entity, int slot, float alpha) {
             D3DXMatrixMultiply(&model, &entity->local, &model);
             D3DXMatrixMultiply(&model, &model, &entity->placement);
         }
-        SetRow3(model, entity->Position() + camera);
+        SetTranslation(model, entity->Position() + camera);
     } else {
         D3DXMatrixMultiply(&model, &entity->local, &entity->placement);
-        SetRow3(model, Row3(model) + SlotOffset(slot));
+        SetTranslation(model, MatrixRow(model, 3) + SlotOffset(slot));
     }
 
     D3DXVECTOR3 colour(0.0f, 1.0f, 1.0f);  // cyan: anchors and cameras

@@ -1,10 +1,11 @@
-// SceneContext: what the entities, the world and the culling read from the application object, and the
-// hooks of the subsystems that own the entity payloads.
+// SceneContext: what the entities, the world, the culling, the effects, the curve controllers and the camera
+// flight read from the application object (and the few fields they write back), and the hooks of the
+// subsystems that own the entity payloads.
 //
-// The application owns every field named here, and the shell the ones named as the shell's. `SceneContext::Wire`, the one way to wire a context (the
-// application's constructor and every test context call it), points the context at those fields once, so
-// the scene code always sees the current values (the world writes the camera position back through it).
-// Debug builds assert that every field the scene reads is wired.
+// The application and its shell own every field named here. `SceneContext::Wire`, the one way to wire a
+// context (the application's constructor and every test context call it), points the context at those
+// fields once, so the scene code always sees the current values (the world writes the camera position back
+// through it). Debug builds assert that every field the scene reads is wired.
 #pragma once
 #include <d3dx9math.h>
 
@@ -84,7 +85,7 @@ struct SceneSources {
     // Null while the program has no effect engine, which reads as no access.
     EffectValueAccess* effectValues;
     // ---- The camera flight: what the flight paths and the autopilot read and write besides the camera ----
-    const float* appTime;  // the shell's app time, seconds
+    const float* appTime;      // the shell's app time, seconds
     const float* speedFactor;  // the setting "Linear Speed Adjust"
     const float* frameSpeed;
     const float* previousFrameSpeed;
@@ -96,7 +97,8 @@ struct SceneSources {
     const int* autopilotEnabled;
     // The input object (null in the preview and while the devices are lost); the steering moves its mouse.
     InputDevices* const* input;
-    // The autopilot. Null while the program has no autopilot, which reads as none.
+    // The application's autopilot pointer. Null, or pointing at null, while the program has no autopilot,
+    // which reads as none.
     Autopilot* const* autopilot;
 };
 

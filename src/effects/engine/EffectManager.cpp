@@ -23,17 +23,6 @@ struct ProxyCorner {
 constexpr ProxyCorner kProxyCorners[6] = {{1, 1, 1, 0},  {-1, 1, 1, 1},  {1, -1, 0, 0},
                                           {1, -1, 0, 0}, {-1, 1, 1, 1}, {-1, -1, 0, 1}};
 
-void SetRow3(D3DXMATRIX& m, const D3DXVECTOR3& p) {
-    m._41 = p.x;
-    m._42 = p.y;
-    m._43 = p.z;
-}
-
-// The inverse of m, or identity when m has none.
-void InverseOrIdentity(D3DXMATRIX* out, const D3DXMATRIX& m) {
-    if (!D3DXMatrixInverse(out, nullptr, &m)) D3DXMatrixIdentity(out);
-}
-
 }  // namespace
 
 EffectManager::EffectManager(SceneContext* context) : material(new D3DMATERIAL9), context_(context) {
@@ -199,11 +188,11 @@ void EffectManager::SetEffectWorldTransform(Entity* entity, const D3DXVECTOR3& s
                       entity->scale.z * sizeFactor.z);
     D3DXMatrixMultiply(&model, &entity->local, &scaling);
     D3DXMatrixMultiply(&model, &model, &entity->placement);
-    InverseOrIdentity(&scratchMatrix, model);
+    scratchMatrix = InverseOrIdentity(model);
     const int slot = SlotOfEntity(entity);
     EntityRenderer* renderer = Renderer();
     const D3DXVECTOR3 offset = renderer ? renderer->SlotOffset(slot) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    SetRow3(model, D3DXVECTOR3(model._41, model._42, model._43) + offset);
+    SetTranslation(model, MatrixRow(model, 3) + offset);
     D3DXMATRIX world = model;
     if (context_) D3DXMatrixMultiply(&world, &model, &context_->ViewMatrix());
     if (device) device->SetTransform(D3DTS_WORLD, &world);
@@ -280,9 +269,9 @@ void EffectManager::BuildProxyQuadOfSize(Entity* entity, float halfSize) {
 
 void EffectManager::FaceProxyQuadToCamera(Entity* entity) const {
     if (!entity || !entity->vertices || entity->vertexCount < 6 || !context_) return;
-    D3DXMATRIX world, inverse;
+    D3DXMATRIX world;
     D3DXMatrixMultiply(&world, &entity->local, &entity->placement);
-    InverseOrIdentity(&inverse, world);
+    const D3DXMATRIX inverse = InverseOrIdentity(world);
     D3DXVECTOR3 up, right;
     MultiplyVectorByMatrix3(&up, inverse, context_->Up() * kProxyHalfSize);
     MultiplyVectorByMatrix3(&right, inverse, context_->Right() * kProxyHalfSize);
@@ -309,7 +298,7 @@ HRESULT EffectManager::DrawMarker(Entity* entity) {
     D3DXMatrixScaling(&scaling, s, s, s);
     D3DXMatrixMultiply(&model, &entity->local, &scaling);
     D3DXMatrixMultiply(&model, &model, &entity->placement);
-    SetRow3(model, renderer->ViewRelative(entity, D3DXVECTOR3(model._41, model._42, model._43), slot));
+    SetTranslation(model, renderer->ViewRelative(entity, MatrixRow(model, 3), slot));
     D3DXMATRIX world = model;
     D3DXMatrixMultiply(&world, &model, &context_->ViewMatrix());
 

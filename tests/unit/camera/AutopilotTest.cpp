@@ -14,7 +14,6 @@
 
 using orv::test::FlightRig;
 using orv::test::MakeKey;
-using orv::test::RowOf;
 
 namespace {
 
@@ -55,7 +54,7 @@ protected:
     }
     // One frame, noting how far the viewer moved in it.
     void Frame() {
-        lastView = RowOf(rig.cameraMatrix, 2);
+        lastView = MatrixRow(rig.cameraMatrix, 2);
         rig.Frame();
         lastStep = Length(rig.Eye() - last);
         maxStep = std::max(maxStep, lastStep);
@@ -103,7 +102,7 @@ TEST_F(AutopilotTest, OneKeyTapAnd20SecondsLaterTheAutopilotTakesTheViewerBackOn
     EXPECT_EQ(recorded->active, 0);
     EXPECT_EQ(pilot.translateLatch, 1);
     // The viewer goes on the way it went: along the route's heading.
-    const D3DXVECTOR3 heading = RowOf(rig.cameraMatrix, 2);
+    const D3DXVECTOR3 heading = MatrixRow(rig.cameraMatrix, 2);
     const D3DXVECTOR3 before = rig.Eye();
     Frame();
     EXPECT_GT(Dot(heading, rig.Eye() - before), 1.0f);
@@ -121,7 +120,7 @@ TEST_F(AutopilotTest, OneKeyTapAnd20SecondsLaterTheAutopilotTakesTheViewerBackOn
     EXPECT_EQ(pilot.translateLatch, 0);
     // Standing still, it sets off along the view from where the viewer is.
     EXPECT_LT(Length(rig.Eye() - stopped), 1.0f);
-    const D3DXVECTOR3 view = RowOf(rig.cameraMatrix, 2);
+    const D3DXVECTOR3 view = MatrixRow(rig.cameraMatrix, 2);
     const D3DXVECTOR3 start = rig.Eye();
     ASSERT_FALSE(FlyUntil(1.0f, [&] { return pilot.savedPath == nullptr; }));
     EXPECT_GT(Dot(view, rig.Eye() - start), 5.0f);
@@ -191,15 +190,15 @@ TEST_F(AutopilotTest, ThreeSecondsAfterAHandTurnTheViewLevelsBackOntoThePath) {
     }
     EXPECT_EQ(recorded->active, 1);
     // The position stays on the route while the view is the viewer's.
-    const D3DXVECTOR3 onRoute = RowOf(recorded->orientation, 2);
-    EXPECT_LT(Dot(onRoute, RowOf(rig.cameraMatrix, 2)), 0.95f);
+    const D3DXVECTOR3 onRoute = MatrixRow(recorded->orientation, 2);
+    EXPECT_LT(Dot(onRoute, MatrixRow(rig.cameraMatrix, 2)), 0.95f);
     bool levelled = false;
     ASSERT_TRUE(FlyUntil(40.0f, [&] {
         levelled = levelled || pilot.levelOut;
         return levelled && !pilot.levelOut && !pilot.rotateLatch;
     }));
     const D3DXMATRIX& path = recorded->orientation;
-    for (int r = 0; r < 3; ++r) EXPECT_GT(Dot(RowOf(path, r), RowOf(rig.cameraMatrix, r)), 0.9999f) << r;
+    for (int r = 0; r < 3; ++r) EXPECT_GT(Dot(MatrixRow(path, r), MatrixRow(rig.cameraMatrix, r)), 0.9999f) << r;
     EXPECT_EQ(recorded->active, 1);
 }
 
@@ -253,7 +252,7 @@ TEST_F(AutopilotTest, SteeringTurnsTheViewTowardsTheCamerasTarget) {
         a.steerEntity = cam;
         a.steerRamp = Autopilot::kSteerDelay;
         a.steerGain = 1.0f;
-        fresh.input->Update(fresh.window, 0);
+        fresh.input->Update(fresh.window, 0, false);
         a.Steer();
         const int dx = fresh.input->MouseDelta(MouseX), dy = fresh.input->MouseDelta(MouseY);
         EXPECT_EQ((dx > 0) - (dx < 0), c.dx) << c.what;
@@ -275,7 +274,7 @@ TEST_F(AutopilotTest, TheSteeringGainRisesOverFourSecondsOnceTheViewerHasLeftThe
     fresh.frameTime = 0.5f;
     const float expected[] = {0, 0, 0, 0, 0, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1, 1, 1};
     for (float gain : expected) {
-        fresh.input->Update(fresh.window, 0);
+        fresh.input->Update(fresh.window, 0, false);
         a.Update();
         EXPECT_FLOAT_EQ(a.steerGain, gain) << a.steerRamp;
     }
@@ -390,8 +389,8 @@ TEST_F(AutopilotTest, TheRecordedPathGoesBackToItsCameraBeforeTheSceneGoes) {
     EXPECT_EQ(CameraPath(), recorded);
     EXPECT_EQ(pilot.savedPath, nullptr);
     // The scene deletes the recorded path with its camera; the autopilot keeps and deletes its own.
-    delete rig.scene;
-    rig.scene = nullptr;
+    delete rig.currentScene;
+    rig.currentScene = nullptr;
     EXPECT_EQ(rig.cameraEntity, nullptr);
     delete rig.autopilot;
     rig.autopilot = new Autopilot(&rig.context);

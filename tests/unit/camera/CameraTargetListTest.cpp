@@ -15,7 +15,7 @@ class CameraTargetListTest : public ::testing::Test {
 protected:
     Entity* AddMesh() {
         Entity* mesh = new Entity(EntityKind::Mesh, &rig.context);
-        rig.scene->AddEntity(mesh);
+        rig.currentScene->AddEntity(mesh);
         return mesh;
     }
     // A camera whose path starts in `cell` (no keys) with its sphere's centre at `centre`.
@@ -89,7 +89,7 @@ TEST_F(CameraTargetListTest, NearestInCellTakesTheClosestToTheCentreWithinReach)
     Entity* bare = new Entity(EntityKind::Camera, nullptr);
     bare->cell = 2;
     bare->sphereCentre = D3DXVECTOR3(0, 0, 1000);
-    rig.scene->AddEntity(bare);
+    rig.currentScene->AddEntity(bare);
     list.CollectCameras();
     EXPECT_EQ(list.NearestInCell(2, nullptr), bare);
 

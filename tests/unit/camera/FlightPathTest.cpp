@@ -16,7 +16,6 @@
 using orv::test::FlightRig;
 using orv::test::IdentityMatrix;
 using orv::test::MakeKey;
-using orv::test::RowOf;
 
 namespace {
 
@@ -415,7 +414,7 @@ TEST_F(FlightPathTest, TheLevelOutSwingsTheViewBackOntoThePathUnlessTheViewerSti
             ExpectOrientation(fresh.cameraMatrix, half, "half way back");
             EXPECT_EQ(pilot.levelOut, 1);
         }
-        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Length(RowOf(fresh.cameraMatrix, r)), 1.0f, 1e-6f);
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Length(MatrixRow(fresh.cameraMatrix, r)), 1.0f, 1e-6f);
     }
 }
 

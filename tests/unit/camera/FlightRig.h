@@ -1,6 +1,6 @@
-// The camera flight on a bench: the application's fields the flight paths and the autopilot read and write, a
-// world, a scene whose camera entities carry real flight paths, the autopilot, and an input object over the
-// fake DirectInput. Frame() runs one frame step in the application's order (input poll, autopilot, the
+// The camera flight on a bench: the scene tests' context with the application's fields the flight paths and
+// the autopilot read and write, a world, a scene whose camera entities carry real flight paths, the
+// autopilot, and an input object over the fake DirectInput. Frame() runs one frame step in the application's order (input poll, autopilot, the
 // camera's path, the toggle) followed by the free flight, as the frame step does it.
 #pragma once
 #include <d3dx9math.h>
@@ -13,6 +13,7 @@
 
 #include "app/SaverAppFlight.h"
 #include "base/MathHelper.h"
+#include "base/Ownership.h"
 #include "camera/Autopilot.h"
 #include "camera/FlightPath.h"
 #include "camera/PathKey.h"
@@ -23,8 +24,7 @@
 #include "scene/SceneContext.h"
 #include "scene/World.h"
 #include "support/InputFakeBackend.h"
-
-inline void PrintTo(const D3DXVECTOR3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+#include "unit/scene/SceneTestContext.h"
 
 namespace orv::test {
 
@@ -77,9 +77,8 @@ inline D3DXMATRIX IdentityMatrix() {
     return m;
 }
 
-inline D3DXVECTOR3 RowOf(const D3DXMATRIX& m, int r) { return D3DXVECTOR3(m.m[r][0], m.m[r][1], m.m[r][2]); }
-
-class FlightServices : public SceneServices {
+// The flight-path hooks: every camera entity gets a real path.
+class FlightServices : public FlightPathHooks {
 public:
     explicit FlightServices(SceneContext& context) : context_(context) {}
     FlightPath* NewFlightPath(Entity&) override { return new FlightPath(&context_); }
@@ -89,88 +88,39 @@ private:
     SceneContext& context_;
 };
 
-struct FlightRig {
+struct FlightRig : SceneTestContext {
     static constexpr float kDt = 1.0f / 60.0f;
 
-    // ---- The application's fields ----
-    float appTime = 0.0f;
-    float frameTime = kDt;
-    float speedFactor = 1.0f;
+    // ---- The application's fields besides the context's ----
     float baseSpeed = 100.0f;
-    float frameSpeed = 100.0f;
-    float previousFrameSpeed = 100.0f;
-    float turnFactor = 1.0f;
     float rotationFactor = 1.0f;
-    float rotationSpeed = 1.0f;
-    D3DXVECTOR3 cameraPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    D3DXMATRIX cameraMatrix = IdentityMatrix();
-    D3DXMATRIX viewMatrix = IdentityMatrix();
-    D3DXVECTOR3 cameraAxes[4] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0),
-                                 D3DXVECTOR3(1, 0, 0)};
-    D3DXVECTOR3 moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    D3DXVECTOR3 turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     D3DXVECTOR3 moveVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    D3DXVECTOR3 turnVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    int orthographic = 0;
-    int autopilotEnabled = 0;
-    Entity* cameraEntity = nullptr;
-    World* world = nullptr;
-    Scene* scene = nullptr;
-    Autopilot* autopilot = nullptr;
-    InputDevices* input = nullptr;
 
-    SceneContext context;
     FlightServices services{context};
     inputfake::InputFakeBackend fake;
     HWND window = reinterpret_cast<HWND>(0x1);
 
     FlightRig() {
-        context.cameraPosition = &cameraPosition;
-        context.cameraMatrix = &cameraMatrix;
-        context.orthographic = &orthographic;
-        context.world = &world;
-        context.viewMatrix = &viewMatrix;
-        context.cameraAxes = cameraAxes;
-        context.cameraEntity = &cameraEntity;
-        context.services = &services;
-        context.appTime = &appTime;
-        context.frameTime = &frameTime;
-        context.speedFactor = &speedFactor;
-        context.frameSpeed = &frameSpeed;
-        context.previousFrameSpeed = &previousFrameSpeed;
-        context.turnFactor = &turnFactor;
-        context.rotationSpeed = &rotationSpeed;
-        context.moveInput = &moveInput;
-        context.turnInput = &turnInput;
-        context.turnVelocity = &turnVelocity;
-        context.autopilotEnabled = &autopilotEnabled;
-        context.input = &input;
-        context.scene = &scene;
-        context.autopilot = &autopilot;
-
-        world = new World(&context);
-        world->MoveCamera(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-        scene = new Scene(&context);
+        frameTime = kDt;
+        frameSpeed = previousFrameSpeed = baseSpeed;
+        SetHooks({.flightPaths = &services});
+        MakeWorld();
+        currentScene = new Scene(&context);
         autopilot = new Autopilot(&context);
         input = new InputDevices(window);
     }
     ~FlightRig() {
         // The recorded path goes back to its camera before the scene and its entities go.
         autopilot->ReturnSavedPath();
-        delete scene;
-        scene = nullptr;
-        delete autopilot;
-        autopilot = nullptr;
-        delete input;
-        input = nullptr;
-        delete world;
-        world = nullptr;
+        DeleteAndNull(currentScene);
+        DeleteAndNull(autopilot);
+        DeleteAndNull(input);
     }
 
     // A camera entity of the scene whose path holds the keys (not loaded: the constructor's time scale).
     Entity* AddCamera(const std::vector<PathKey>& keys, int mode = FlightPath::kTimed, float timeScale = 1.0f) {
         Entity* camera = new Entity(EntityKind::Camera, &context);
-        scene->AddEntity(camera);
+        currentScene->AddEntity(camera);
         FlightPath* path = camera->FlightPathPayload();
         for (const PathKey& k : keys) path->keys->Append(k.cell, k.position, k.up, k.view, k.time);
         path->mode = mode;
@@ -195,7 +145,7 @@ struct FlightRig {
     // One frame step.
     void Frame() {
         appTime += frameTime;
-        input->Update(window, 0);
+        input->Update(window, 0, false);
         if (autopilotEnabled) autopilot->Update();
         if (cameraEntity && cameraEntity->FlightPathPayload()) cameraEntity->FlightPathPayload()->Update(cameraEntity);
         if (autopilot->toggleRequest) autopilot->Toggle();
@@ -232,21 +182,7 @@ struct FlightRig {
         moveInput = moveVelocity * (frameSpeed * speedFactor * dt);
         turnInput = turnVelocity * (turnFactor * rotationFactor * rotationSpeed * dt);
         previousFrameSpeed = frameSpeed;
-        if (orthographic == 0) {
-            D3DXQUATERNION q;
-            D3DXQuaternionRotationYawPitchRoll(&q, turnInput.y, turnInput.x, turnInput.z);
-            D3DXMATRIX rotation;
-            D3DXMatrixRotationQuaternion(&rotation, &q);
-            cameraMatrix = rotation * cameraMatrix;
-        }
-        D3DXVECTOR3 delta;
-        MultiplyVectorByMatrix3(&delta, cameraMatrix, moveInput);
-        world->MoveCamera(delta);
-        D3DXMatrixInverse(&viewMatrix, nullptr, &cameraMatrix);
-        cameraAxes[0] = RowOf(cameraMatrix, 3);
-        cameraAxes[1] = RowOf(cameraMatrix, 2);
-        cameraAxes[2] = RowOf(cameraMatrix, 1);
-        cameraAxes[3] = RowOf(cameraMatrix, 0);
+        TurnAndMoveCamera(moveInput, turnInput, orthographic != 0, &cameraMatrix, world, &viewMatrix, cameraAxes);
     }
 };
 

@@ -1,6 +1,6 @@
 // The scene context's wiring: a debug build stops at a field the owner left unwired, whether the context was
-// never wired or wired without it; the warp and the effect values alone may stay unwired, reading as no warp
-// and no access.
+// never wired or wired without it; the warp, the effect values and the autopilot alone may stay unwired,
+// reading as no warp, no access and no autopilot.
 #include "scene/SceneContext.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,23 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
     EXPECT_DEATH(partly.Wire({.cameraPosition = &t.cameraPosition, .cameraMatrix = &t.cameraMatrix}, {}),
                  "without a required field");
 
-    // The frame's time and count and the scene are required like the camera.
+    // What the effects, the controllers and the camera flight read is required like the camera.
     using Unwire = void (*)(SceneSources&);
     const Unwire unwiredFields[] = {
         [](SceneSources& s) { s.frameTime = nullptr; },
         [](SceneSources& s) { s.frameCount = nullptr; },
         [](SceneSources& s) { s.scene = nullptr; },
+        [](SceneSources& s) { s.appTime = nullptr; },
+        [](SceneSources& s) { s.speedFactor = nullptr; },
+        [](SceneSources& s) { s.frameSpeed = nullptr; },
+        [](SceneSources& s) { s.previousFrameSpeed = nullptr; },
+        [](SceneSources& s) { s.turnFactor = nullptr; },
+        [](SceneSources& s) { s.rotationSpeed = nullptr; },
+        [](SceneSources& s) { s.moveInput = nullptr; },
+        [](SceneSources& s) { s.turnInput = nullptr; },
+        [](SceneSources& s) { s.turnVelocity = nullptr; },
+        [](SceneSources& s) { s.autopilotEnabled = nullptr; },
+        [](SceneSources& s) { s.input = nullptr; },
     };
     for (Unwire unwire : unwiredFields) {
         SceneSources sources = t.Sources();
@@ -39,7 +50,7 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
 #endif
 }
 
-TEST(SceneContext, TheWarpAndTheEffectValuesMayStayUnwiredAndReadAsNone) {
+TEST(SceneContext, TheWarpTheEffectValuesAndTheAutopilotMayStayUnwiredAndReadAsNone) {
     SceneTestContext t;
     t.warpActive = 1;
     t.warpRamp = 0.25f;
@@ -47,15 +58,17 @@ TEST(SceneContext, TheWarpAndTheEffectValuesMayStayUnwiredAndReadAsNone) {
     t.warpActive = 0;
     EXPECT_EQ(t.context.ActiveWarpRamp(), 0.0f);
 
-    SceneContext noWarp;
+    SceneContext withoutOptional;
     SceneSources sources = t.Sources();
     sources.warpActive = nullptr;
     sources.warpRamp = nullptr;
     sources.effectValues = nullptr;
-    noWarp.Wire(sources, {});
-    EXPECT_EQ(noWarp.ActiveWarpRamp(), 0.0f);
-    EXPECT_EQ(noWarp.EffectValues(), nullptr);
-    noWarp.RequestStop();
+    sources.autopilot = nullptr;
+    withoutOptional.Wire(sources, {});
+    EXPECT_EQ(withoutOptional.ActiveWarpRamp(), 0.0f);
+    EXPECT_EQ(withoutOptional.EffectValues(), nullptr);
+    EXPECT_EQ(withoutOptional.CurrentAutopilot(), nullptr);
+    withoutOptional.RequestStop();
     EXPECT_EQ(t.quitRequested, 1);
 }
 

@@ -71,6 +71,18 @@ struct SceneTestContext {
     int frameCount = 0;
     Scene* currentScene = nullptr;
     EffectValueAccess* effectValues = nullptr;  // read when the context is wired
+    float appTime = 0.0f;
+    float speedFactor = 1.0f;
+    float frameSpeed = 1.0f;
+    float previousFrameSpeed = 0.0f;
+    float turnFactor = 1.0f;
+    float rotationSpeed = 1.0f;
+    D3DXVECTOR3 moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 turnVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    int autopilotEnabled = 0;
+    InputDevices* input = nullptr;
+    Autopilot* autopilot = nullptr;
     SceneEntityList effects;
     SceneEntityList collidable;
     SceneEntityList dynamic;
@@ -121,7 +133,19 @@ struct SceneTestContext {
                 .frameTime = &frameTime,
                 .frameCount = &frameCount,
                 .scene = &currentScene,
-                .effectValues = effectValues};
+                .effectValues = effectValues,
+                .appTime = &appTime,
+                .speedFactor = &speedFactor,
+                .frameSpeed = &frameSpeed,
+                .previousFrameSpeed = &previousFrameSpeed,
+                .turnFactor = &turnFactor,
+                .rotationSpeed = &rotationSpeed,
+                .moveInput = &moveInput,
+                .turnInput = &turnInput,
+                .turnVelocity = &turnVelocity,
+                .autopilotEnabled = &autopilotEnabled,
+                .input = &input,
+                .autopilot = &autopilot};
     }
 
     // Builds the world the context points at, as the application does at every scene load.
