@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "base/MathHelper.h"
+#include "FrameStepFixture.h"
 #include "base/Ownership.h"
 #include "input/InputDevices.h"
 #include "scene/CollisionSystem.h"
 #include "scene/ControllerSet.h"
 #include "scene/CurveController.h"
 #include "scene/Entity.h"
-#include "scene/EntityRenderer.h"
 #include "scene/Scene.h"
 #include "scene/World.h"
 #include "support/InputFakeBackend.h"
+#include "unit/camera/ConstellationMesh.h"
 #include "unit/scene/SceneTestContext.h"
 
 namespace orv::test {
@@ -140,24 +140,8 @@ TEST_F(FrameSimulation, ABoundConstellationGlowsWhileTheFrameStepLooksAtIt) {
     app->realStep = true;
     app->frameTime = kDt;
     app->autopilotEnabled = 1;
-    // A camera-relative triangle 100 units straight ahead of the eye, as a scene load leaves it.
-    auto* orion = new Entity(EntityKind::Mesh, &app->sceneContext);
-    CopyStringN(orion->name, "Orion", Entity::kNameLength);
-    orion->placementKind = EntityPlacement::CameraRelative;
-    D3DXMatrixIdentity(&orion->placement);
-    orion->vertexCount = 3;
-    orion->vertices = new EntityVertex[3];
-    orion->indices = new uint16_t[3];
-    const D3DXVECTOR3 corners[3] = {{-10, -10, 100}, {10, -10, 100}, {0, 10, 100}};
-    for (int i = 0; i < 3; ++i) {
-        orion->vertices[i].position = corners[i];
-        orion->indices[i] = uint16_t(i);
-    }
-    orion->sphereCentre = D3DXVECTOR3(0, 0, 100);
-    orion->surfaces[0] = new EntitySurface();
-    orion->surfaceCount = 1;
-    app->scene->AddEntity(orion);
-    ASSERT_EQ(app->scene->renderer.RebuildBuffers(orion), S_OK);
+    Entity* orion = MakeConstellation(&app->sceneContext, *app->scene, "Orion");
+    ASSERT_NE(orion->buffers[0].vertexBuffer, nullptr);
     app->AfterSceneLoad();
     ASSERT_EQ(app->constellations.slots[35].entity, orion);
 
@@ -168,20 +152,8 @@ TEST_F(FrameSimulation, ABoundConstellationGlowsWhileTheFrameStepLooksAtIt) {
     EXPECT_FLOAT_EQ(orion->surfaces[0]->material->Diffuse.a, 0.3f);
 }
 
-// The frame step on its own, as FrameStepTest runs it: a world and an input object, no devices.
-class WarpStep : public ::testing::Test {
+class WarpStep : public FrameStep {
 protected:
-    void SetUp() override {
-        app = std::make_unique<SaverApp>();
-        app->mode = ModeFullScreen;
-        app->world = new World(&app->sceneContext);
-        app->input = new InputDevices(reinterpret_cast<HWND>(0x1));
-        app->frameTime = kDt;
-    }
-    void TearDown() override {
-        DeleteAndNull(app->input);
-        DeleteAndNull(app->world);
-    }
     // A warp as the gaze starts it, at the speeds of this moment.
     void BeginWarp() {
         ConstellationTracker& t = app->constellations;
@@ -190,12 +162,7 @@ protected:
         t.savedBaseSpeed = app->baseSpeed;
         t.savedRotationSpeed = app->rotationSpeed;
     }
-    void Steps(int count) {
-        for (int i = 0; i < count; ++i) app->StepFrame();
-    }
-
-    inputfake::InputFakeBackend fake;
-    std::unique_ptr<SaverApp> app;
+    void Steps(int count) { Step(count, kDt); }
 };
 
 TEST_F(WarpStep, TheWarpChangesTheFlightSpeedAndFreezesTheInput) {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "ConstellationMesh.h"
 #include "FlightRig.h"
-#include "base/MathHelper.h"
 #include "scene/ControllerSet.h"
 #include "scene/PickResult.h"
 #include "support/RecordingDevice.h"
@@ -43,26 +43,8 @@ struct TrackerRig : FlightRig {
         DeleteAndNull(currentScene);
     }
 
-    // A camera-relative triangle named name, 100 units ahead of the eye, with one surface.
     Entity* Constellation(const char* name, EntityPlacement placement = EntityPlacement::CameraRelative) {
-        auto* entity = new Entity(EntityKind::Mesh, &context);
-        CopyStringN(entity->name, name, Entity::kNameLength);
-        entity->placementKind = placement;
-        D3DXMatrixIdentity(&entity->placement);
-        const D3DXVECTOR3 corners[3] = {{-10, -10, 100}, {10, -10, 100}, {0, 10, 100}};
-        entity->vertexCount = 3;
-        entity->vertices = new EntityVertex[3];
-        entity->indices = new uint16_t[3];
-        for (int i = 0; i < 3; ++i) {
-            entity->vertices[i].position = corners[i];
-            entity->indices[i] = uint16_t(i);
-        }
-        entity->sphereCentre = D3DXVECTOR3(0, 0, 100);
-        entity->surfaces[0] = new EntitySurface();
-        entity->surfaceCount = 1;
-        currentScene->AddEntity(entity);
-        currentScene->renderer.RebuildBuffers(entity);
-        return entity;
+        return MakeConstellation(&context, *currentScene, name, placement);
     }
     // A camera in the cell whose route the warp can jump onto.
     Entity* RouteIn(int cell) {
