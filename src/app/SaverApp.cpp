@@ -243,6 +243,8 @@ HRESULT SaverApp::OnDeviceDestroyed() {
     if (lastUnit) {
         DeleteAndNull(scene);
         cameraEntity = nullptr;
+        // The constellations let go of the entities that went with the scene.
+        constellations.BindConstellations();
         DeleteAndNull(world);
         DeleteAndNull(spareFrustum);
     }

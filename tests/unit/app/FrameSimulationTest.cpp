@@ -1,6 +1,6 @@
 // What the per-screen frame runs of the scene's simulation: the box collisions and the curve controllers
 // once per pass however many screens draw it, the constellations' gaze after a binding through the
-// application, and the warp in the frame step: it changes the flight speed within the frame step's limits,
+// application and their letting go of a scene the devices take with them, and the warp in the frame step: it changes the flight speed within the frame step's limits,
 // freezes the input poll, runs on without an input object, and reaches the scene context.
 #include <gtest/gtest.h>
 
@@ -150,6 +150,25 @@ TEST_F(FrameSimulation, ABoundConstellationGlowsWhileTheFrameStepLooksAtIt) {
     app->constellations.slots[35].lookTimer = 0.0f;
     for (int frame = 0; frame < 128; ++frame) Pass();
     EXPECT_FLOAT_EQ(orion->surfaces[0]->material->Diffuse.a, 0.3f);
+}
+
+TEST_F(FrameSimulation, TheConstellationsLetGoOfTheSceneTheLastDeviceTakesWithIt) {
+    // As after a refused password: the screen destroyed and made again, with an empty scene.
+    Start(1);
+    app->realStep = true;
+    app->frameTime = kDt;
+    app->autopilotEnabled = 1;
+    MakeConstellation(&app->sceneContext, *app->scene, "orion");
+    app->AfterSceneLoad();
+    Pass();
+    ASSERT_NE(app->constellations.slots[35].entity, nullptr);
+    app->SelectUnit(0);
+    ASSERT_EQ(app->OnDeviceLost(), S_OK);
+    ASSERT_EQ(app->OnDeviceDestroyed(), S_OK);
+    for (const auto& slot : app->constellations.slots) EXPECT_EQ(slot.entity, nullptr);
+    OpenScreens();
+    Pass();  // the gaze reaches no deleted entity
+    EXPECT_EQ(app->steps, 2);
 }
 
 class WarpStep : public FrameStep {
