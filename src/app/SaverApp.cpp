@@ -286,9 +286,9 @@ void SaverApp::LoadBuiltinTextures() {
     }
 }
 
-// The simulation (the frame step, the collisions and the effects' update) advances once per pass, in the pass's first frame;
-// every screen device then culls and draws the same state. Culling is the device's view, and the render
-// passes consume the queues it fills, so it runs for every drawing.
+// The simulation (the frame step, the collisions and the effects' update) advances once per pass, in the
+// pass's first frame; every screen device then culls and draws the same state. Culling is the device's view,
+// and the render passes consume the queues it fills, so it runs for every drawing.
 HRESULT SaverApp::RunScreenFrame() {
     const bool newPass = currentUnit <= lastFrameUnit_;
     lastFrameUnit_ = currentUnit;

@@ -130,6 +130,10 @@ void ConstellationTracker::StartWarp(int slot) {
     savedBaseSpeed = context_->BaseSpeed();
     slots[slot].lookTimer = kFullGlowTime;
     warpClock = 0.0f;
+    StopTurning();
+}
+
+void ConstellationTracker::StopTurning() {
     context_->TurnInput().x = context_->TurnInput().y = 0.0f;
     context_->TurnVelocity().x = context_->TurnVelocity().y = 0.0f;
 }
@@ -151,8 +155,7 @@ void ConstellationTracker::EndWarp() {
 int ConstellationTracker::UpdateWarp(ControllerSet* controllers) {
     if (!warpActive || !context_) return warpActive;
     // The viewer cannot turn during the warp.
-    context_->TurnInput().x = context_->TurnInput().y = 0.0f;
-    context_->TurnVelocity().x = context_->TurnVelocity().y = 0.0f;
+    StopTurning();
     warpClock += context_->FrameTime();
 
     float& baseSpeed = context_->BaseSpeed();

@@ -83,6 +83,8 @@ public:
 private:
     void StartWarp(int slot);
     void EndWarp();
+    // Pitch and yaw of the free flight's turn input and velocity to 0; the roll stays.
+    void StopTurning();
     // Mouse button 0 or 1 together with button 2, roll action 7, or roll action 6 with forward action 0.
     bool Steering() const;
     // The world's current cell; -1 without a world.

@@ -1,7 +1,8 @@
 // What the per-screen frame runs of the scene's simulation: the box collisions and the curve controllers
 // once per pass however many screens draw it, the constellations' gaze after a binding through the
-// application and their letting go of a scene the devices take with them, and the warp in the frame step: it changes the flight speed within the frame step's limits,
-// freezes the input poll, runs on without an input object, and reaches the scene context.
+// application and their letting go of a scene the devices take with them, and the warp in the frame step:
+// it changes the flight speed within the frame step's limits, freezes the input poll, runs on without an
+// input object, and reaches the scene context.
 #include <gtest/gtest.h>
 
 #include <cmath>

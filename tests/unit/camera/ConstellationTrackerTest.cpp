@@ -49,7 +49,9 @@ struct TrackerRig : FlightRig {
     // A camera in the cell whose route the warp can jump onto.
     Entity* RouteIn(int cell) {
         std::vector<PathKey> keys;
-        for (int i = 0; i < 6; ++i) keys.push_back(MakeKey(0.5f * float(i), cell, D3DXVECTOR3(0, 0, -50.0f * float(i))));
+        for (int i = 0; i < 6; ++i) {
+            keys.push_back(MakeKey(0.5f * float(i), cell, D3DXVECTOR3(0, 0, -50.0f * float(i))));
+        }
         Entity* camera = AddCamera(keys);
         autopilot->targets.CollectCameras();
         return camera;
