@@ -11,6 +11,7 @@
 #include "scene/Entity.h"
 #include "scene/FogStates.h"
 #include "scene/Frustum.h"
+#include "scene/PickResult.h"
 #include "scene/RenderTargets.h"
 #include "scene/Scene.h"
 #include "scene/World.h"
@@ -34,7 +35,8 @@ IDirect3DTexture9* SaverAppTextures::ResourceTexture(int slot) {
     return holder != nullptr ? holder->texture : nullptr;
 }
 
-SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
+SaverApp::SaverApp()
+    : screenQuad(&device), collisionSystem(&sceneContext), constellations(&sceneContext), sceneTextures(*this) {
     theApp = this;
     std::srand(0);
     lstrcpynA(registryKeyPath, "Software\\QEL\\ORVANEL", sizeof(registryKeyPath));
@@ -53,10 +55,10 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
     D3DXMatrixIdentity(&cameraMatrix);
     // The states of the one fog object go to whichever screen device is current.
     fog = new (std::nothrow) FogStates(&device);
+    pickResult = new (std::nothrow) PickResult();
     ResetView();
 
-    // The constellation warp and the effect values stay unwired until the program has a constellation tracker
-    // and an effect engine.
+    // The effect values stay unwired until the program has an effect engine.
     sceneContext.Wire({.cameraPosition = &cameraPosition,
                        .cameraMatrix = &cameraMatrix,
                        .orthographic = &orthographic,
@@ -75,8 +77,8 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
                        .renderStates = &renderStates,
                        .cameraEntity = &cameraEntity,
                        .quitRequested = &quitRequested,
-                       .warpActive = nullptr,
-                       .warpRamp = nullptr,
+                       .warpActive = &constellations.warpActive,
+                       .warpRamp = &constellations.warpRamp,
                        .frameTime = &frameTime,
                        .frameCount = &frameCount,
                        .scene = &scene,
@@ -87,6 +89,8 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
                        .previousFrameSpeed = &previousFrameSpeed,
                        .turnFactor = &turnFactor,
                        .rotationSpeed = &rotationSpeed,
+                       .baseSpeed = &baseSpeed,
+                       .frameTimeX10 = &frameTimeX10,
                        .moveInput = &moveInput,
                        .turnInput = &turnInput,
                        .turnVelocity = &turnVelocity,
@@ -104,6 +108,7 @@ SaverApp::~SaverApp() {
     }
     font = nullptr;
     DeleteAndNull(fog);
+    DeleteAndNull(pickResult);
     if (theApp == this) {
         theApp = nullptr;
     }
@@ -238,6 +243,8 @@ HRESULT SaverApp::OnDeviceDestroyed() {
     if (lastUnit) {
         DeleteAndNull(scene);
         cameraEntity = nullptr;
+        // The constellations let go of the entities that went with the scene.
+        constellations.BindConstellations();
         DeleteAndNull(world);
         DeleteAndNull(spareFrustum);
     }
@@ -279,15 +286,16 @@ void SaverApp::LoadBuiltinTextures() {
     }
 }
 
-// The simulation (the frame step and the effects' update) advances once per pass, in the pass's first frame;
-// every screen device then culls and draws the same state. Culling is the device's view, and the render
-// passes consume the queues it fills, so it runs for every drawing.
+// The simulation (the frame step, the collisions and the effects' update) advances once per pass, in the
+// pass's first frame; every screen device then culls and draws the same state. Culling is the device's view,
+// and the render passes consume the queues it fills, so it runs for every drawing.
 HRESULT SaverApp::RunScreenFrame() {
     const bool newPass = currentUnit <= lastFrameUnit_;
     lastFrameUnit_ = currentUnit;
     if (newPass) {
         StepFrame();
-        // Later here: the box collisions and the effects' Animate pass.
+        collisionSystem.CollideAll();
+        // Later here: the effects' Animate pass.
         if (scene != nullptr) {
             scene->UpdateEffects();
         }
@@ -355,6 +363,8 @@ void SaverApp::RebuildWorld() {
     DeleteAndNull(world);
     world = new (std::nothrow) World(&sceneContext);
 }
+
+void SaverApp::AfterSceneLoad() { constellations.BindConstellations(); }
 
 HRESULT SaverApp::RecordStateBlocks() {
     if (device == nullptr || stateBlocks == nullptr) {

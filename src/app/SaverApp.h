@@ -20,7 +20,9 @@
 #include "app/OverlayState.h"
 #include "base/MathHelper.h"
 #include "base/RenderStateManager.h"
+#include "camera/ConstellationTracker.h"
 #include "saver/SaverShell.h"
+#include "scene/CollisionSystem.h"
 #include "scene/ResourceTexture.h"
 #include "scene/SceneContext.h"
 #include "scene/ScreenQuad.h"
@@ -28,6 +30,7 @@
 class Entity;
 class FogStates;
 class Frustum;
+class PickResult;
 class RenderTargets;
 class Scene;
 class TextureFont;
@@ -38,7 +41,6 @@ class ControllerSet;
 class EffectManager;
 class GuiPageTable;
 class InputDevices;
-class PickResult;
 class SceneCatalog;
 class SceneLoader;
 
@@ -91,6 +93,8 @@ public:
     void LoadBuiltinTextures();
     HRESULT DrawScene();
     void RebuildWorld();
+    // What follows every scene load once its entities are in: the constellations bound to them.
+    void AfterSceneLoad();
     HRESULT RecordStateBlocks();
     void ReleaseStateBlocks();
 
@@ -174,13 +178,15 @@ public:
     SceneCatalog* sceneCatalog = nullptr;
     EffectManager* effectManager = nullptr;
     GuiPageTable* guiPages = nullptr;
-    PickResult* pickResult = nullptr;
+    PickResult* pickResult = nullptr;  // the constellations' view ray; made by the constructor
     int markersOff = 1;  // shell effects skip their marker drawing
     RenderStateManager* renderStates = nullptr;
     FogStates* fog = nullptr;
     // Embedded parts.
     ScreenQuad screenQuad;
+    CollisionSystem collisionSystem;
     MathHelper mathHelper;
+    ConstellationTracker constellations;
     D3DMATERIAL9 material = {};
     // What the scene code reads of this object; wired once by the constructor.
     SceneContext sceneContext;

@@ -1,6 +1,7 @@
-// The frame step and the free flight: polls the input, turns keys and mouse into smoothed translation and
-// rotation of the camera, moves it through the world and derives the view matrix and camera axes the rest of
-// the frame reads. Also the projection and view transforms of the scene drawing, and the run loop's exit key.
+// The frame step and the free flight: polls the input, runs the constellations and the curve controllers,
+// turns keys and mouse into smoothed translation and rotation of the camera, moves it through the world and
+// derives the view matrix and camera axes the rest of the frame reads. Also the projection and view transforms
+// of the scene drawing, and the run loop's exit key.
 #include "app/SaverAppFlight.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "app/SaverApp.h"
 #include "base/MathHelper.h"
 #include "input/InputDevices.h"
+#include "scene/ControllerSet.h"
 #include "scene/World.h"
 
 namespace {
@@ -68,14 +70,19 @@ HRESULT SaverApp::StepFrame() {
     const float dt = frameTime;
     const bool preview = mode == ModePreview;
 
-    // The input poll; no constellation warp freezes it.
-    if (!inputDisabled && !preview && input != nullptr) {
-        const int frozen = 0;
-        if (input->Update(mainWindow, frozen, interruptOnAnyInput != 0)) {
+    // The input poll, frozen while a constellation warp runs; the warp runs on while there is no input object
+    // (a lost device).
+    if (!inputDisabled && !preview) {
+        const int frozen = constellations.UpdateWarp(controllerSet);
+        if (input != nullptr && input->Update(mainWindow, frozen, interruptOnAnyInput != 0)) {
             quitRequested = 1;
         }
     }
-    // Later here: the constellation tracker, the curve controllers, the autopilot and the camera's flight path.
+    constellations.UpdateGaze(pickResult);
+    if (controllersActive && controllerSet != nullptr) {
+        controllerSet->UpdateAll();
+    }
+    // Later here: the autopilot and the camera's flight path.
 
     // This step flies at the speed it starts with.
     frameSpeed = baseSpeed;

@@ -20,12 +20,12 @@ void SceneContext::Wire(const SceneSources& sources, const SceneHooks& hooks) {
            sources.aspect && sources.fieldOfViewInUse && sources.nearPlane && sources.farPlane &&
            sources.backBufferWidth && sources.backBufferHeight && sources.world && sources.device &&
            sources.deviceSlot && sources.viewMatrix && sources.cameraAxes && sources.renderStates &&
-           sources.cameraEntity && sources.quitRequested && sources.frameTime && sources.frameCount &&
-           sources.scene && sources.appTime && sources.speedFactor && sources.frameSpeed &&
-           sources.previousFrameSpeed && sources.turnFactor && sources.rotationSpeed && sources.moveInput &&
-           sources.turnInput && sources.turnVelocity && sources.autopilotEnabled && sources.input &&
+           sources.cameraEntity && sources.quitRequested && sources.warpActive && sources.warpRamp &&
+           sources.frameTime && sources.frameCount && sources.scene && sources.appTime && sources.speedFactor &&
+           sources.frameSpeed && sources.previousFrameSpeed && sources.turnFactor && sources.rotationSpeed &&
+           sources.baseSpeed && sources.frameTimeX10 && sources.moveInput && sources.turnInput &&
+           sources.turnVelocity && sources.autopilotEnabled && sources.input &&
            "SceneContext wired without a required field");
-    assert((sources.warpActive == nullptr) == (sources.warpRamp == nullptr) && "the warp comes as a pair");
 }
 
 D3DXVECTOR3& SceneContext::CameraPosition() const { return Wired(sources_.cameraPosition); }
@@ -48,7 +48,9 @@ float SceneContext::SpeedFactor() const { return Wired(sources_.speedFactor); }
 float SceneContext::FrameSpeed() const { return Wired(sources_.frameSpeed); }
 float SceneContext::PreviousFrameSpeed() const { return Wired(sources_.previousFrameSpeed); }
 float SceneContext::TurnFactor() const { return Wired(sources_.turnFactor); }
-float SceneContext::RotationSpeed() const { return Wired(sources_.rotationSpeed); }
+float& SceneContext::RotationSpeed() const { return Wired(sources_.rotationSpeed); }
+float& SceneContext::BaseSpeed() const { return Wired(sources_.baseSpeed); }
+float SceneContext::FrameTimeX10() const { return Wired(sources_.frameTimeX10); }
 D3DXVECTOR3& SceneContext::MoveInput() const { return Wired(sources_.moveInput); }
 D3DXVECTOR3& SceneContext::TurnInput() const { return Wired(sources_.turnInput); }
 D3DXVECTOR3& SceneContext::TurnVelocity() const { return Wired(sources_.turnVelocity); }
@@ -82,7 +84,4 @@ D3DXVECTOR3 SceneContext::Forward() const { return (&Wired(sources_.cameraAxes))
 D3DXVECTOR3 SceneContext::Up() const { return (&Wired(sources_.cameraAxes))[2]; }
 D3DXVECTOR3 SceneContext::Right() const { return (&Wired(sources_.cameraAxes))[3]; }
 
-float SceneContext::ActiveWarpRamp() const {
-    if (!sources_.warpActive || !*sources_.warpActive || !sources_.warpRamp) return 0.0f;
-    return *sources_.warpRamp;
-}
+float SceneContext::ActiveWarpRamp() const { return Wired(sources_.warpActive) ? Wired(sources_.warpRamp) : 0.0f; }

@@ -42,8 +42,7 @@ struct ViewParameters {
     float farPlane;
 };
 
-// The owner's fields a context points at. Every one is required but the warp's, the effect values' and the
-// autopilot's.
+// The owner's fields a context points at. Every one is required but the effect values' and the autopilot's.
 struct SceneSources {
     // The application's camera and projection fields.
     D3DXVECTOR3* cameraPosition;  // negated eye position, local units of the world's current cell
@@ -71,8 +70,7 @@ struct SceneSources {
     Entity** cameraEntity;
     // The shell's stop request, set by a failed entity drawing.
     int* quitRequested;
-    // The constellation warp: active flag and ramp (0..1). Null while the program has no constellation
-    // tracker, which reads as no warp.
+    // The constellation warp: active flag and ramp (0..1).
     const int* warpActive;
     const float* warpRamp;
     // The shell's frame time (seconds) and count of drawing passes.
@@ -90,7 +88,9 @@ struct SceneSources {
     const float* frameSpeed;
     const float* previousFrameSpeed;
     const float* turnFactor;
-    const float* rotationSpeed;
+    float* rotationSpeed;  // the constellation warp changes the speeds and gives them back
+    float* baseSpeed;
+    const float* frameTimeX10;  // this frame time x 10, as the last frame step set it
     D3DXVECTOR3* moveInput;  // the free flight's targets and applied amounts
     D3DXVECTOR3* turnInput;
     D3DXVECTOR3* turnVelocity;
@@ -157,7 +157,9 @@ public:
     float FrameSpeed() const;
     float PreviousFrameSpeed() const;
     float TurnFactor() const;
-    float RotationSpeed() const;
+    float& RotationSpeed() const;
+    float& BaseSpeed() const;
+    float FrameTimeX10() const;
     D3DXVECTOR3& MoveInput() const;
     D3DXVECTOR3& TurnInput() const;
     D3DXVECTOR3& TurnVelocity() const;

@@ -13,14 +13,16 @@
 
 namespace orv::test {
 
-// The application with a frame step that only counts, since the flight is not what these tests are about.
+// The application with a frame step that only counts, since the flight is not what these tests are about,
+// unless a test asks for the real step too.
 class AppProbe : public SaverApp {
 public:
     HRESULT StepFrame() override {
         ++steps;
-        return S_OK;
+        return realStep ? SaverApp::StepFrame() : S_OK;
     }
     int steps = 0;
+    bool realStep = false;
 };
 
 // The colour of the staged texture of a slot, so a test can tell which resource a slot holds.

@@ -6,14 +6,12 @@
 #include <cmath>
 #include <memory>
 
+#include "FrameStepFixture.h"
 #include "app/SaverApp.h"
 #include "app/SaverAppFlight.h"
 #include "input/InputDevices.h"
 #include "scene/World.h"
-#include "support/InputFakeBackend.h"
 #include "support/RecordingDevice.h"
-
-using inputfake::InputFakeBackend;
 
 namespace {
 
@@ -36,29 +34,7 @@ void ExpectNear(const D3DXMATRIX& a, const D3DXMATRIX& b, float eps = 1e-5f) {
 
 D3DXVECTOR3 Row(const D3DXMATRIX& m, int r) { return D3DXVECTOR3(m(r, 0), m(r, 1), m(r, 2)); }
 
-class FrameStep : public ::testing::Test {
-protected:
-    void SetUp() override {
-        app = std::make_unique<SaverApp>();
-        app->mode = ModeFullScreen;
-        app->world = new World(&app->sceneContext);
-        app->input = new InputDevices(reinterpret_cast<HWND>(0x1));
-    }
-    void TearDown() override {
-        delete app->input;
-        app->input = nullptr;
-        delete app->world;
-        app->world = nullptr;
-        app->device = nullptr;
-    }
-    void Step(int steps = 1, float dt = kDt) {
-        app->frameTime = dt;
-        for (int i = 0; i < steps; ++i) app->StepFrame();
-    }
-
-    InputFakeBackend fake;
-    std::unique_ptr<SaverApp> app;
-};
+using orv::test::FrameStep;
 
 TEST_F(FrameStep, KeysAndMouseSetTheTargets) {
     // One step from rest: the velocity is target × (1 − e^−dt).

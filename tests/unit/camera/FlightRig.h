@@ -92,7 +92,6 @@ struct FlightRig : SceneTestContext {
     static constexpr float kDt = 1.0f / 60.0f;
 
     // ---- The application's fields besides the context's ----
-    float baseSpeed = 100.0f;
     float rotationFactor = 1.0f;
     D3DXVECTOR3 moveVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 
@@ -160,6 +159,7 @@ struct FlightRig : SceneTestContext {
     void FreeFlight() {
         const float dt = frameTime;
         frameSpeed = baseSpeed;
+        frameTimeX10 = dt * 10.0f;
         if (autopilot->translateStarted) {
             if (!autopilot->rotateLatch && !autopilot->levelOut) {
                 turnVelocity = VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt);

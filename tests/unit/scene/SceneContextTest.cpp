@@ -1,6 +1,6 @@
 // The scene context's wiring: a debug build stops at a field the owner left unwired, whether the context was
-// never wired or wired without it; the warp, the effect values and the autopilot alone may stay unwired,
-// reading as no warp, no access and no autopilot.
+// never wired or wired without it; the effect values and the autopilot alone may stay unwired, reading as no
+// access and no autopilot. The warp's ramp reads as 0 while no warp is active.
 #include "scene/SceneContext.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +23,12 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
     EXPECT_DEATH(partly.Wire({.cameraPosition = &t.cameraPosition, .cameraMatrix = &t.cameraMatrix}, {}),
                  "without a required field");
 
-    // What the effects, the controllers and the camera flight read is required like the camera.
+    // What the effects, the controllers, the camera flight and the constellations read is required like the
+    // camera.
     using Unwire = void (*)(SceneSources&);
     const Unwire unwiredFields[] = {
+        [](SceneSources& s) { s.warpActive = nullptr; },
+        [](SceneSources& s) { s.warpRamp = nullptr; },
         [](SceneSources& s) { s.frameTime = nullptr; },
         [](SceneSources& s) { s.frameCount = nullptr; },
         [](SceneSources& s) { s.scene = nullptr; },
@@ -35,6 +38,8 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
         [](SceneSources& s) { s.previousFrameSpeed = nullptr; },
         [](SceneSources& s) { s.turnFactor = nullptr; },
         [](SceneSources& s) { s.rotationSpeed = nullptr; },
+        [](SceneSources& s) { s.baseSpeed = nullptr; },
+        [](SceneSources& s) { s.frameTimeX10 = nullptr; },
         [](SceneSources& s) { s.moveInput = nullptr; },
         [](SceneSources& s) { s.turnInput = nullptr; },
         [](SceneSources& s) { s.turnVelocity = nullptr; },
@@ -50,22 +55,22 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
 #endif
 }
 
-TEST(SceneContext, TheWarpTheEffectValuesAndTheAutopilotMayStayUnwiredAndReadAsNone) {
+TEST(SceneContext, TheWarpRampReadsAsZeroWhileNoWarpIsActive) {
     SceneTestContext t;
     t.warpActive = 1;
     t.warpRamp = 0.25f;
     EXPECT_EQ(t.context.ActiveWarpRamp(), 0.25f);
     t.warpActive = 0;
     EXPECT_EQ(t.context.ActiveWarpRamp(), 0.0f);
+}
 
+TEST(SceneContext, TheEffectValuesAndTheAutopilotMayStayUnwiredAndReadAsNone) {
+    SceneTestContext t;
     SceneContext withoutOptional;
     SceneSources sources = t.Sources();
-    sources.warpActive = nullptr;
-    sources.warpRamp = nullptr;
     sources.effectValues = nullptr;
     sources.autopilot = nullptr;
     withoutOptional.Wire(sources, {});
-    EXPECT_EQ(withoutOptional.ActiveWarpRamp(), 0.0f);
     EXPECT_EQ(withoutOptional.EffectValues(), nullptr);
     EXPECT_EQ(withoutOptional.CurrentAutopilot(), nullptr);
     withoutOptional.RequestStop();

@@ -77,6 +77,8 @@ struct SceneTestContext {
     float previousFrameSpeed = 0.0f;
     float turnFactor = 1.0f;
     float rotationSpeed = 1.0f;
+    float baseSpeed = 100.0f;
+    float frameTimeX10 = 0.0f;
     D3DXVECTOR3 moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     D3DXVECTOR3 turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     D3DXVECTOR3 turnVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -140,6 +142,8 @@ struct SceneTestContext {
                 .previousFrameSpeed = &previousFrameSpeed,
                 .turnFactor = &turnFactor,
                 .rotationSpeed = &rotationSpeed,
+                .baseSpeed = &baseSpeed,
+                .frameTimeX10 = &frameTimeX10,
                 .moveInput = &moveInput,
                 .turnInput = &turnInput,
                 .turnVelocity = &turnVelocity,
