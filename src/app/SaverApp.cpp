@@ -92,7 +92,9 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
                        .turnVelocity = &turnVelocity,
                        .autopilotEnabled = &autopilotEnabled,
                        .input = &input,
-                       .autopilot = &autopilot},
+                       .autopilot = &autopilot,
+                       .embeddedMessage = embeddedMessage,
+                       .messageRepeatFrequency = &messageRepeatFrequency},
                       {.textures = &sceneTextures});
 
     OnScreenSelected(0);
