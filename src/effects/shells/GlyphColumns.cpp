@@ -259,9 +259,7 @@ void WriteGlyphQuad(EffectVertex*& cursor, float size, const BeamElement& glyph,
 }
 
 void EffectManager::SetHTextShellParamNames(EffectInstance& instance) {
-    for (int k = 1; k <= 20; ++k) {
-        CopyStringN(instance.paramNames[k], kParamNames[k - 1], EffectInstance::kParamNameLength);
-    }
+    instance.WriteParamNames(kParamNames, 20);
 }
 
 void EffectManager::CreateHTextShell(Entity* entity) {

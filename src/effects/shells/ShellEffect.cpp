@@ -134,9 +134,7 @@ void AdvanceCoronaRolls(EffectInstance& instance, EffectStateBlock& block, float
 }  // namespace
 
 void EffectManager::SetShellParamNames(EffectInstance& instance) {
-    for (int k = 1; k <= 24; ++k) {
-        CopyStringN(instance.paramNames[k], kParamNames[k - 1], EffectInstance::kParamNameLength);
-    }
+    instance.WriteParamNames(kParamNames, 24);
 }
 
 void EffectManager::CreateShell(Entity* entity) {
