@@ -189,7 +189,9 @@ void BuildGlyphAtlasTable() {
 
 const GlyphAtlasCell& GlyphAtlasCellOf(int glyph) { return atlas[glyph >= 0 && glyph < kGlyphAtlasCells ? glyph : 0]; }
 
-int GlyphOfCharacter(unsigned char character) { return character >= 32 && character <= 127 ? character - 32 : '?' - 32; }
+int GlyphOfCharacter(unsigned char character) {
+    return character >= 32 && character <= 127 ? character - 32 : '?' - 32;
+}
 
 int RandomGlyph() {
     const float p = float(std::rand()) * 100.0f / kRandMax;
