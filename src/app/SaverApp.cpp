@@ -55,6 +55,7 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
     fog = new (std::nothrow) FogStates(&device);
     ResetView();
 
+    static_assert(sizeof(embeddedMessage) == SceneContext::kEmbeddedMessageSize, "the effects read the whole message");
     // The constellation warp and the effect values stay unwired until the program has a constellation tracker
     // and an effect engine.
     sceneContext.Wire({.cameraPosition = &cameraPosition,
