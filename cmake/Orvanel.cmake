@@ -135,6 +135,13 @@ endfunction()
 # Every program library, for the programs that link the whole program (tests, benchmarks).
 function(orv_program_group)
   get_property(targets GLOBAL PROPERTY ORV_PROGRAM_TARGETS)
+  # The effects floor is three libraries: the registry of effects/engine names the callbacks that the families
+  # of effects/shells and effects/library define, so whatever links the engine links the families after it.
+  foreach(family effects_shells effects_library)
+    if(TARGET orv_effects_engine AND TARGET orv_${family})
+      target_link_libraries(orv_effects_engine INTERFACE orv_${family})
+    endif()
+  endforeach()
   add_library(orv_program INTERFACE)
   target_link_libraries(orv_program INTERFACE ${targets})
   target_include_directories(orv_program INTERFACE ${CMAKE_SOURCE_DIR}/src)

@@ -58,6 +58,7 @@ SaverApp::SaverApp()
     pickResult = new (std::nothrow) PickResult();
     ResetView();
 
+    static_assert(sizeof(embeddedMessage) == SceneContext::kEmbeddedMessageSize, "the effects read the whole message");
     // The effect values stay unwired until the program has an effect engine.
     sceneContext.Wire({.cameraPosition = &cameraPosition,
                        .cameraMatrix = &cameraMatrix,
@@ -96,7 +97,9 @@ SaverApp::SaverApp()
                        .turnVelocity = &turnVelocity,
                        .autopilotEnabled = &autopilotEnabled,
                        .input = &input,
-                       .autopilot = &autopilot},
+                       .autopilot = &autopilot,
+                       .embeddedMessage = embeddedMessage,
+                       .messageRepeatFrequency = &messageRepeatFrequency},
                       {.textures = &sceneTextures});
 
     OnScreenSelected(0);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/ColorFunctions.h"
 #include "base/MathHelper.h"
 #include "base/RenderStateManager.h"
 #include "scene/Entity.h"
@@ -393,14 +392,7 @@ void EntityRenderer::PrepareSurface(Entity* entity, EntitySurface* surface, int 
         device->SetTexture(0, MarkerTexture());
         return;
     }
-    if (surface->material && Vec3Differ(surface->hsl, surface->appliedHsl)) {
-        D3DCOLORVALUE& ambient = surface->material->Ambient;
-        float keptAlpha = ambient.a;
-        Clamp(keptAlpha, 1.0f, 0.0f);
-        HslToRgb(&ambient, surface->hsl);
-        ambient.a = keptAlpha;
-        surface->appliedHsl = surface->hsl;
-    }
+    surface->RefreshMaterialColour();
     if (surface->material) device->SetMaterial(surface->material);
     device->SetTexture(0, surface->Texture(Textures()));
     ApplyRecord(surface);

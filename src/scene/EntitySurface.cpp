@@ -30,6 +30,16 @@ IDirect3DTexture9* EntitySurface::Texture(TextureHooks* textures) const {
     return textured && textures ? textures->ResourceTexture(textureSlot) : nullptr;
 }
 
+void EntitySurface::RefreshMaterialColour() {
+    if (!material || !Vec3Differ(hsl, appliedHsl)) return;
+    D3DCOLORVALUE& ambient = material->Ambient;
+    float keptAlpha = ambient.a;
+    Clamp(keptAlpha, 1.0f, 0.0f);
+    HslToRgb(&ambient, hsl);
+    ambient.a = keptAlpha;
+    appliedHsl = hsl;
+}
+
 void EntitySurface::AllocateStates() {
     material = new D3DMATERIAL9;
     InitMaterial(*material, 1.0f, 1.0f, 1.0f, 1.0f);

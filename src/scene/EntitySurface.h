@@ -39,6 +39,10 @@ public:
     // The texture the surface draws with on the current device (the hooks' texture of its slot), or null
     // for a surface without one.
     IDirect3DTexture9* Texture(TextureHooks* textures) const;
+    // Brings a changed colour into the material: when hsl differs from appliedHsl, the ambient colour
+    // becomes HslToRgb(hsl) with the ambient alpha kept (clamped to [0, 1]), and appliedHsl takes hsl. An
+    // unchanged colour leaves the material untouched.
+    void RefreshMaterialColour();
 
     BYTE textured = 0;  // draws the resource texture of textureSlot
     char name[kNameLength] = {};

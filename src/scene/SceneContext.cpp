@@ -24,7 +24,8 @@ void SceneContext::Wire(const SceneSources& sources, const SceneHooks& hooks) {
            sources.frameTime && sources.frameCount && sources.scene && sources.appTime && sources.speedFactor &&
            sources.frameSpeed && sources.previousFrameSpeed && sources.turnFactor && sources.rotationSpeed &&
            sources.baseSpeed && sources.frameTimeX10 && sources.moveInput && sources.turnInput &&
-           sources.turnVelocity && sources.autopilotEnabled && sources.input &&
+           sources.turnVelocity && sources.autopilotEnabled && sources.input && sources.embeddedMessage &&
+           sources.messageRepeatFrequency &&
            "SceneContext wired without a required field");
 }
 
@@ -57,6 +58,8 @@ D3DXVECTOR3& SceneContext::TurnVelocity() const { return Wired(sources_.turnVelo
 bool SceneContext::AutopilotEnabled() const { return Wired(sources_.autopilotEnabled) != 0; }
 InputDevices* SceneContext::CurrentInput() const { return Wired(sources_.input); }
 Autopilot* SceneContext::CurrentAutopilot() const { return sources_.autopilot ? *sources_.autopilot : nullptr; }
+const char* SceneContext::EmbeddedMessage() const { return &Wired(sources_.embeddedMessage); }
+int SceneContext::MessageRepeatFrequency() const { return Wired(sources_.messageRepeatFrequency); }
 
 int SceneContext::CurrentDeviceSlot() const {
     const unsigned slot = Wired(sources_.deviceSlot);

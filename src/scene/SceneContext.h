@@ -100,6 +100,9 @@ struct SceneSources {
     // The application's autopilot pointer. Null, or pointing at null, while the program has no autopilot,
     // which reads as none.
     Autopilot* const* autopilot;
+    // ---- The settings the glyph columns spell ----
+    const char* embeddedMessage;         // the setting "EmbeddedMessage", kEmbeddedMessageSize bytes
+    const int* messageRepeatFrequency;   // the setting "Message Repeat Frequency"
 };
 
 // The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have.
@@ -116,6 +119,8 @@ class SceneContext {
 public:
     // Screen devices the scene keeps device objects for, one set each.
     static constexpr int kDeviceSlots = static_cast<int>(MaxScreenRecords);
+    // Bytes of the "EmbeddedMessage" setting; a message fills at most all but the last.
+    static constexpr int kEmbeddedMessageSize = 256;
 
     // Points the context at the owner's fields and hooks (again, for a test that swaps its hooks).
     void Wire(const SceneSources& sources, const SceneHooks& hooks);
@@ -168,6 +173,11 @@ public:
     InputDevices* CurrentInput() const;
     // The autopilot, or null.
     Autopilot* CurrentAutopilot() const;
+
+    // ---- The settings ----
+    // The user's message: kEmbeddedMessageSize bytes, ending at its first zero byte or at the last byte.
+    const char* EmbeddedMessage() const;
+    int MessageRepeatFrequency() const;
 
     // The scene's entity lists (pointers only; the scene owns the entities), set by the scene while it
     // lives. A test without a scene points them at lists of its own.

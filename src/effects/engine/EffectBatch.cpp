@@ -51,8 +51,11 @@ bool EffectBatch::DrawWritten() {
 
 bool EffectBatch::AddSprite(const D3DXVECTOR3& centre, float halfSize, const Entity* entity,
                             const D3DXMATRIX& matrix, D3DCOLOR colour) {
-    if (!locked_) return false;
-    manager_.WriteSprite(centre, write_, halfSize, entity, matrix, colour);
+    return AddQuad(
+        [&](EffectVertex*& cursor) { manager_.WriteSprite(centre, cursor, halfSize, entity, matrix, colour); });
+}
+
+bool EffectBatch::QuadWritten() {
     written_ += 6;
     if (written_ < SharedEffectBuffer::kBatchSize) return true;
     Unlock();

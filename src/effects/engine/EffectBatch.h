@@ -53,12 +53,21 @@ public:
     // next one locked. False when that draw or lock failed, which ends the Render.
     bool AddSprite(const D3DXVECTOR3& centre, float halfSize, const Entity* entity, const D3DXMATRIX& matrix,
                    D3DCOLOR colour);
+    // Six vertices that write(cursor) puts at the cursor, advancing it by six; otherwise as AddSprite.
+    template <class Write>
+    bool AddQuad(Write&& write) {
+        if (!locked_) return false;
+        write(write_);
+        return QuadWritten();
+    }
     // Unlocks and draws what the last batch holds; false when that draw failed.
     bool End();
 
 private:
     bool Lock();
     bool Unlock();
+    // Counts six written vertices; a full batch is drawn and the next one locked.
+    bool QuadWritten();
     bool DrawWritten();
 
     EffectManager& manager_;

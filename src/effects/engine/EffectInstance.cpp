@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/MathHelper.h"
 #include "base/Ownership.h"
 #include "effects/engine/EffectManager.h"
 #include "effects/engine/EffectRecords.h"
@@ -39,6 +40,10 @@ EntityLink* EffectInstance::Link(int index) const {
     const CursorListNode* node = links->head;
     for (int i = 0; i < index && node; ++i) node = node->next;
     return node ? static_cast<EntityLink*>(node->item) : nullptr;
+}
+
+void EffectInstance::WriteParamNames(const char* const* names, int count) {
+    for (int k = 1; k <= count && k < kValueCount; ++k) CopyStringN(paramNames[k], names[k - 1], kParamNameLength);
 }
 
 bool EffectInstance::EmissionDue(float frameTime, float rate) {

@@ -49,6 +49,10 @@ public:
     int LinkCount() const { return links ? links->count : 0; }
     EntityLink* Link(int index) const;
 
+    // Writes a type's parameter names into name slots 1 .. count (each cut to the field); the names are
+    // written and never read.
+    void WriteParamNames(const char* const* names, int count);
+
     // ---- What the scene asks ----
     bool Created() const { return state == 0; }
     bool Has(EffectCallbackSlot slot) const { return callbacks[slot] != nullptr; }

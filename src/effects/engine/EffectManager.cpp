@@ -189,13 +189,25 @@ void EffectManager::SetEffectWorldTransform(Entity* entity, const D3DXVECTOR3& s
     D3DXMatrixMultiply(&model, &entity->local, &scaling);
     D3DXMatrixMultiply(&model, &model, &entity->placement);
     scratchMatrix = InverseOrIdentity(model);
-    const int slot = SlotOfEntity(entity);
-    EntityRenderer* renderer = Renderer();
-    const D3DXVECTOR3 offset = renderer ? renderer->SlotOffset(slot) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    SetTranslation(model, MatrixRow(model, 3) + offset);
+    SetTranslation(model, MatrixRow(model, 3) + SlotOffsetOf(entity));
     D3DXMATRIX world = model;
     if (context_) D3DXMatrixMultiply(&world, &model, &context_->ViewMatrix());
     if (device) device->SetTransform(D3DTS_WORLD, &world);
+}
+
+void EffectManager::SetEffectTranslation(Entity* entity) {
+    IDirect3DDevice9* device = Device();
+    if (!entity || !device) return;
+    const D3DXVECTOR3 offset = SlotOffsetOf(entity);
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, offset.x, offset.y, offset.z);
+    if (context_) D3DXMatrixMultiply(&world, &world, &context_->ViewMatrix());
+    device->SetTransform(D3DTS_WORLD, &world);
+}
+
+D3DXVECTOR3 EffectManager::SlotOffsetOf(const Entity* entity) const {
+    EntityRenderer* renderer = Renderer();
+    return renderer ? renderer->SlotOffset(SlotOfEntity(entity)) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
 void EffectManager::SetEffectRenderStates(Entity* entity) {

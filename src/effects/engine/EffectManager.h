@@ -74,6 +74,12 @@ public:
     // inverse of M (identity when M is singular, as at openness or scale 0); M's row 3 moved by the offset of
     // the entity's visible slot; world := M x view matrix.
     void SetEffectWorldTransform(Entity* entity, const D3DXVECTOR3& sizeFactor = D3DXVECTOR3(1.0f, 1.0f, 1.0f));
+    // The effect world transform's translation alone, for effects whose vertices are cell-local positions:
+    // world := translation by the offset of the entity's visible slot, times the view matrix.
+    void SetEffectTranslation(Entity* entity);
+    // The offset that carries a position of the entity's cell into view-relative space: that of the
+    // entity's visible slot (slot 0 when its cell has none).
+    D3DXVECTOR3 SlotOffsetOf(const Entity* entity) const;
     // The effect vertex format, the shared buffer on stream 0, lighting off, and surface 0's render-state
     // record and texture (none for an entity without surfaces).
     void SetEffectRenderStates(Entity* entity);
@@ -93,6 +99,27 @@ public:
     HRESULT DrawMarker(Entity* entity);
     // The empty callback.
     void NoOpCallback(Entity* entity) {}
+
+    // ---- "shell": the environment that opens around the viewer (effects/shells/ShellEffect.cpp) ----
+    // Its state block holds the openness machine (the current index), the open duration, the openness and
+    // the two corona roll phases; its own vertex buffer holds the cone of 128 triangles.
+    void CreateShell(Entity* entity);
+    // Also the Release of the spherical shells, which keep the same state block.
+    void ReleaseShell(Entity* entity);
+    void UpdateShell(Entity* entity);
+    void RenderShell(Entity* entity);
+    // The openness machine against the viewer's distance, and the corona roll phases: everything the
+    // shell advances happens here, once per pass, so that every screen draws the same state.
+    void AnimateShell(Entity* entity);
+    void SetShellParamNames(EffectInstance& instance);
+    void DrawShellCoronas(Entity* entity);
+
+    // ---- "hText shell": falling glyph columns (effects/shells/GlyphColumns.cpp) ----
+    void CreateHTextShell(Entity* entity);
+    void ReleaseHTextShell(Entity* entity);
+    void UpdateHTextShell(Entity* entity);
+    void RenderHTextShell(Entity* entity);
+    void SetHTextShellParamNames(EffectInstance& instance);
 
     // The application's frame time and drawing-pass count (0 without a context).
     float FrameTime() const { return context_ ? context_->FrameTime() : 0.0f; }

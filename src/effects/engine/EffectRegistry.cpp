@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "base/TextureFont.h"
+#include "effects/engine/EffectManager.h"
 
 namespace {
 
-// Callback cells: Create, Release, Update, Render, Animate. An empty cell is null; an instance of a type
+// Callback cells: Create, Release, Update, Render, Animate, each an operation of the EffectManager defined in
+// its type's own file (effects/shells, effects/library). An empty cell is null; an instance of a type
 // without a Create callback is never created and stays inert.
 const EffectTypeRow kRows[EffectRegistry::kTypeCount] = {
     {4, "Spray 1", "Spray 1", "<t0> fade up/fade down</t>", {}},
@@ -36,7 +38,12 @@ const EffectTypeRow kRows[EffectRegistry::kTypeCount] = {
     {26, "fish_1", "fish_1", "<t0>Fish Animation Params</t>", {}},
     {27, "fish_2", "fish_2", "<t0>Fish Animation Params</t>", {}},
     {28, "cones", "cones", "<t0>Cones for Background Animation</t>", {}},
-    {29, "shell", "shell", "<t0>Shell for PS environment</t>", {}},
+    {29,
+     "shell",
+     "shell",
+     "<t0>Shell for PS environment</t>",
+     {&EffectManager::CreateShell, &EffectManager::ReleaseShell, &EffectManager::UpdateShell,
+      &EffectManager::RenderShell, &EffectManager::AnimateShell}},
     {30, "fountain shell", "shell", "<t0>fountin Shell for PS environment</t>", {}},
     {31, "sphell", "sphell", "<t0>Spherical Shell KALIDESCOPE</t>", {}},
     {32, "sphell_mapper", "sphell_map", "<t0>Sphell Animate Tex Map</t>", {}},
@@ -48,7 +55,12 @@ const EffectTypeRow kRows[EffectRegistry::kTypeCount] = {
     {38, "Shell Galaxy", "Shell Galaxy", "<t0> Galaxy System </t>", {}},
     {39, "hcube shell", "hcube shell", "<t0>HCUBE - shell Particle Sys</t>", {}},
     {40, "plate shell", "plate shell", "<t0>PLATE - shell Particle Sys</t>", {}},
-    {41, "hText shell", "htext shell", "<t0>HTEXT - Individual Text Items</t>", {}},
+    {41,
+     "hText shell",
+     "htext shell",
+     "<t0>HTEXT - Individual Text Items</t>",
+     {&EffectManager::CreateHTextShell, &EffectManager::ReleaseHTextShell, &EffectManager::UpdateHTextShell,
+      &EffectManager::RenderHTextShell, nullptr}},
     {42, "pictures shell", "pictures shell", "<t0>PICTURES - Plate Mod</t>", {}},
 };
 

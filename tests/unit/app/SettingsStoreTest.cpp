@@ -56,6 +56,9 @@ TEST_F(SettingsStore, StoredValuesLoad) {
     EXPECT_FLOAT_EQ(app->rotationFactor, 1.0f);
     EXPECT_EQ(app->messageRepeatFrequency, 7);
     EXPECT_STREQ(app->embeddedMessage, "hello");
+    // The glyph columns read them through the scene context.
+    EXPECT_STREQ(app->sceneContext.EmbeddedMessage(), "hello");
+    EXPECT_EQ(app->sceneContext.MessageRepeatFrequency(), 7);
 }
 
 TEST_F(SettingsStore, SaveWritesEveryValueAndClampsTheSpeed) {

@@ -1,5 +1,5 @@
 // The registry holds the 39 types of the table, byte for byte, finds only registered records, rebuilds
-// instead of growing, and leaves a type's callbacks empty until the type is built.
+// instead of growing, and names the callbacks of the types built so far, leaving the others' cells empty.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,6 +62,28 @@ const ExpectedType kTable[] = {
     {42, "<a>pictures shell</a><t0>PICTURES - Plate Mod</t>", "pictures shell"},
 };
 
+// The types built so far with their callbacks (Create, Release, Update, Render, Animate); every other type's
+// cells stay empty until it is built.
+struct BuiltType {
+    int id;
+    EffectCallback callbacks[kEffectCallbackCount];
+};
+const BuiltType kBuilt[] = {
+    {29,
+     {&EffectManager::CreateShell, &EffectManager::ReleaseShell, &EffectManager::UpdateShell,
+      &EffectManager::RenderShell, &EffectManager::AnimateShell}},
+    {41,
+     {&EffectManager::CreateHTextShell, &EffectManager::ReleaseHTextShell, &EffectManager::UpdateHTextShell,
+      &EffectManager::RenderHTextShell, nullptr}},
+};
+
+const BuiltType* BuiltTypeOf(int id) {
+    for (const BuiltType& type : kBuilt) {
+        if (type.id == id) return &type;
+    }
+    return nullptr;
+}
+
 std::vector<const EffectTypeRecord*> Records(const EffectTypeList& list) {
     std::vector<const EffectTypeRecord*> out;
     const EffectTypeNode* node = list.head;
@@ -98,8 +120,10 @@ TEST_F(EffectRegistryTest, HoldsTheThirtyNineTypesInIdOrderWithLabelsKeysAndKeyW
         ASSERT_EQ(font.MeasureText(kTable[i].key, &size), S_OK);
         EXPECT_EQ(record.keyWidth, size.cx);
         EXPECT_GT(record.keyWidth, 0);
-        // A type's callbacks are filled when the type is built; until then every cell is empty.
-        for (EffectCallback callback : record.callbacks) EXPECT_EQ(callback, nullptr);
+        const BuiltType* built = BuiltTypeOf(record.id);
+        for (int c = 0; c < kEffectCallbackCount; ++c) {
+            EXPECT_EQ(record.callbacks[c], built ? built->callbacks[c] : nullptr) << "cell " << c;
+        }
     }
     EXPECT_EQ(registry.types.empty, 0);
 }

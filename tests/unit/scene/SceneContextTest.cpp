@@ -45,6 +45,8 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
         [](SceneSources& s) { s.turnVelocity = nullptr; },
         [](SceneSources& s) { s.autopilotEnabled = nullptr; },
         [](SceneSources& s) { s.input = nullptr; },
+        [](SceneSources& s) { s.embeddedMessage = nullptr; },
+        [](SceneSources& s) { s.messageRepeatFrequency = nullptr; },
     };
     for (Unwire unwire : unwiredFields) {
         SceneSources sources = t.Sources();

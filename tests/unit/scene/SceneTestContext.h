@@ -85,6 +85,8 @@ struct SceneTestContext {
     int autopilotEnabled = 0;
     InputDevices* input = nullptr;
     Autopilot* autopilot = nullptr;
+    char embeddedMessage[SceneContext::kEmbeddedMessageSize] = {};
+    int messageRepeatFrequency = 100;
     SceneEntityList effects;
     SceneEntityList collidable;
     SceneEntityList dynamic;
@@ -149,7 +151,9 @@ struct SceneTestContext {
                 .turnVelocity = &turnVelocity,
                 .autopilotEnabled = &autopilotEnabled,
                 .input = &input,
-                .autopilot = &autopilot};
+                .autopilot = &autopilot,
+                .embeddedMessage = embeddedMessage,
+                .messageRepeatFrequency = &messageRepeatFrequency};
     }
 
     // Builds the world the context points at, as the application does at every scene load.

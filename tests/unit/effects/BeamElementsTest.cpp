@@ -1,0 +1,99 @@
+// The beam elements' pool and the time rebase: a dead element goes to the front of the pool and is reused
+// before any is made; a path goes with its last live element; the rebase and the release reach every path
+// once through its elements, also a path whose head element has died.
+#include <gtest/gtest.h>
+
+#include "effects/engine/BeamElements.h"
+#include "effects/engine/EffectInstance.h"
+#include "effects/engine/EffectRecords.h"
+
+namespace {
+
+// A path of `count` elements at the front of the active list, none of them with the head flag (as when the
+// head died in the step that advanced the path).
+BeamPath* AddPath(EffectInstance& instance, int count, float birth) {
+    auto* path = new BeamPath(0);
+    for (int i = 0; i < count; ++i) {
+        BeamElement* element = AddElement(instance);
+        element->path = path;
+        element->birthTime = birth;
+        path->liveCount += 1;
+    }
+    return path;
+}
+
+TEST(BeamElements, ADeadElementIsPooledAndReusedBeforeAnyIsMade) {
+    EffectInstance instance(nullptr, nullptr);
+    BeamPath* path = AddPath(instance, 3, 0.0f);
+    ASSERT_EQ(instance.elementCount, 3);
+    BeamElement* newest = instance.elements;
+    BeamElement* middle = newest->next;
+    newest->number = 42;
+
+    // Retiring the middle element: its predecessor's link skips it; it goes to the pool without its path.
+    BeamElement* following = RetireElement(instance, &newest->next);
+    EXPECT_EQ(following, newest->next);
+    EXPECT_NE(following, middle);
+    EXPECT_EQ(instance.freeElements, middle);
+    EXPECT_EQ(middle->path, nullptr);
+    EXPECT_EQ(instance.elementCount, 2);
+    EXPECT_EQ(path->liveCount, 2);
+
+    RetireElement(instance, &instance.elements);
+    EXPECT_EQ(instance.freeElements, newest) << "the pool's front";
+    EXPECT_EQ(newest->next, middle);
+    // Reuse takes the pool's front with the values it had, and puts it at the front of the active list.
+    EXPECT_EQ(AddElement(instance), newest);
+    EXPECT_EQ(instance.elements, newest);
+    EXPECT_EQ(newest->number, 42);
+    EXPECT_EQ(AddElement(instance), middle);
+    EXPECT_EQ(instance.freeElements, nullptr);
+    BeamElement* made = AddElement(instance);
+    EXPECT_NE(made, newest);
+    EXPECT_NE(made, middle);
+    EXPECT_EQ(instance.elementCount, 4);
+
+    // The path goes with its last live element, the oldest (the sanitizers see a leak or a second delete).
+    EXPECT_EQ(path->liveCount, 1);
+    BeamElement** link = &instance.elements;
+    while (*link && (*link)->path != path) link = &(*link)->next;
+    ASSERT_NE(*link, nullptr);
+    RetireElement(instance, link);
+    EXPECT_EQ(instance.elementCount, 3);
+    FreeElements(instance);
+    EXPECT_EQ(instance.elements, nullptr);
+    EXPECT_EQ(instance.freeElements, nullptr);
+    EXPECT_EQ(instance.elementCount, 0);
+}
+
+TEST(BeamElements, TheRebaseMovesEveryClockBackOnceAPathAlsoWithoutAHead) {
+    EffectInstance instance(nullptr, nullptr);
+    BeamPath* headless = AddPath(instance, 3, 40.0f);
+    BeamPath* headed = AddPath(instance, 2, 44.0f);
+    instance.elements->head = 1;
+    headless->runningTime = 30.0f;
+    headed->runningTime = 5.0f;
+    for (int i = 0; i < BeamPath::kDivisions; ++i) headless->divisions[i].time = float(i);
+    instance.clock = 45.5f;
+    instance.lastEmission = 45.25f;
+
+    RebaseBeamTimes(instance, 45.0f);
+    EXPECT_FLOAT_EQ(instance.clock, 10.5f);
+    EXPECT_FLOAT_EQ(instance.lastEmission, 10.25f);
+    for (const BeamElement* e = instance.elements; e; e = e->next) {
+        EXPECT_FLOAT_EQ(e->birthTime, e->path == headed ? 9.0f : 5.0f);
+    }
+    EXPECT_FLOAT_EQ(headless->runningTime, -5.0f) << "once, not once per element";
+    EXPECT_FLOAT_EQ(headed->runningTime, -30.0f);
+    EXPECT_FLOAT_EQ(headless->divisions[0].time, -35.0f);
+    EXPECT_FLOAT_EQ(headless->divisions[79].time, 44.0f);
+    EXPECT_FLOAT_EQ(headed->divisions[5].time, -35.0f);
+
+    // Release deletes both paths once each, the headless one too, with every element.
+    FreeElements(instance);
+    EXPECT_EQ(instance.elements, nullptr);
+    EXPECT_EQ(instance.elementCount, 0);
+    FreeElements(instance);
+}
+
+}  // namespace
