@@ -43,9 +43,9 @@ public:
             measureWall = now;
             measureCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
             measuredFrames = 0;
-        } else if (measureWall != 0.0) {
+        } else if (measureWall != 0.0 && endWall == 0.0) {
             ++measuredFrames;
-            if (now - measureWall >= kMeasuredSeconds && !quitRequested) {
+            if (now - measureWall >= kMeasuredSeconds) {
                 endWall = now;
                 endCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
                 quitRequested = 1;
