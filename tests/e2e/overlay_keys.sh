@@ -2,11 +2,10 @@
 # The overlay over a whole run in full screen on one 1024x768 monitor, driven with real keys: after a key
 # the exit hint shows at (10, 10) and goes after its time; the speed texts show while PageUp is held and go
 # after their time; F1 shows the help page with its texts in the overlay colour at their places, and F1
-# again hides it; F12 writes one
-# BMP of the screen into the desktop folder of the private home (named by its user-dirs file), of the
-# display mode's size, whose pixels match a screenshot of the screen, plays the click (recorded by SDL's
-# disk audio driver), and the saver goes on. In the test window the file is the screen's size with the
-# window's image at its place.
+# again hides it; F12 writes one BMP of the screen into the desktop folder of the private home (named by its
+# user-dirs file), of the display mode's size, whose pixels match a screenshot of the screen, plays the click
+# (recorded by SDL's disk audio driver), and the saver goes on. In the test window the file is the screen's
+# size with the window's image at its place.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e.bash"
 dir=$e2e_dir
