@@ -58,7 +58,7 @@ public:
     long measuredFrames = 0;
 };
 
-void SaverFullScreenEmptyWorld(benchmark::State& state) {
+void SaverFullScreen(benchmark::State& state) {
     if (GetSystemMetrics(SM_CXSCREEN) != kWidth || GetSystemMetrics(SM_CYSCREEN) != kHeight) {
         state.SkipWithError("needs a display of 1920 x 1080 (ORV_XVFB_SCREEN=1920x1080x24 tests/run-with-xvfb)");
         return;
@@ -88,7 +88,7 @@ void SaverFullScreenEmptyWorld(benchmark::State& state) {
     }
 }
 // One run: the application object is the process's one.
-BENCHMARK(SaverFullScreenEmptyWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(SaverFullScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
