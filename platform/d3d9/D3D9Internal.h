@@ -442,6 +442,9 @@ private:
 };
 
 // ---- Machine description (the adapters the layer reports) ----
+// The refresh rate of a monitor that gives none.
+constexpr UINT kDefaultRefreshHz = 60;
+
 struct AdapterDesc {
     HMONITOR monitor = nullptr;
     RECT rect = {};

@@ -12,6 +12,7 @@ struct AdapterSpec {
     RECT rect = {0, 0, 1024, 768};  // the monitor's desktop rectangle (its handle comes from the user layer)
     std::string description = "Test adapter";
     D3DFORMAT desktopFormat = D3DFMT_X8R8G8B8;
+    UINT refreshRate = 60;  // the desktop mode's, in hertz; presents with D3DPRESENT_INTERVAL_ONE are paced to it
     // Modes per format; empty means the monitor's size and the standard smaller sizes in X8R8G8B8 and R5G6B5.
     std::vector<D3DDISPLAYMODE> modes;
     bool hal = true;

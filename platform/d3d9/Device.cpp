@@ -1,10 +1,10 @@
 // Device life: creation on the window's own GL context, loss while a full-screen window is in the background,
-// Reset (refused while the application holds default-pool resources or state blocks), Present, the front
-// buffer, resource creation, render targets and surface copies.
+// Reset (refused while the application holds default-pool resources or state blocks), Present (paced to the
+// display by PresentPacing where the driver cannot wait for it), the front buffer, resource creation, render
+// targets and surface copies.
 #include "d3d9/Device.h"
 #include "d3d9/WindowImage.h"
 
-#include "internal/test_clock.h"
 #include "internal/window_seam.h"
 
 #include <SDL.h>
@@ -165,7 +165,6 @@ HRESULT Device::Init(D3DPRESENT_PARAMETERS* pp) {
     GLint major = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     if (major < 3) return D3DERR_NOTAVAILABLE;
-    SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
     glGenFramebuffers(1, &framebuffer_);
     glGenFramebuffers(2, scratchFramebuffer_);
@@ -174,11 +173,25 @@ HRESULT Device::Init(D3DPRESENT_PARAMETERS* pp) {
     glGenSamplers(kMaxStages, samplers_);
     programs_ = std::make_unique<ProgramCache>();
     pp_ = p;
+    ChooseSwapInterval();
     HRESULT hr = CreateSwapChainObjects();
     if (FAILED(hr)) return hr;
     ResetState();
+    StartNewPass();
     *pp = p;
     return D3D_OK;
+}
+
+void Device::ChooseSwapInterval() {
+    pass_.refreshHz = 0;
+    if (pp_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE) {
+        SDL_GL_SetSwapInterval(0);
+        return;
+    }
+    // At most one image per refresh: the driver's wait where it has one, else the layer's.
+    if (SDL_GL_SetSwapInterval(1) == 0) return;
+    const AdapterDesc* a = FindAdapter(adapter_);
+    pass_.refreshHz = a && a->desktop.RefreshRate != 0 ? a->desktop.RefreshRate : kDefaultRefreshHz;
 }
 
 HRESULT Device::CreateSwapChainObjects() {
@@ -213,7 +226,9 @@ HRESULT Device::CreateSwapChainObjects() {
             SetWindowPos(window_, HWND_TOPMOST, a->rect.left, a->rect.top, a->rect.right - a->rect.left,
                          a->rect.bottom - a->rect.top, SWP_NOACTIVATE);
         }
-        D3DDISPLAYMODE mode = {pp_.BackBufferWidth, pp_.BackBufferHeight, 60, DisplayFormatOf(pp_.BackBufferFormat)};
+        const UINT refreshHz = a ? a->desktop.RefreshRate : kDefaultRefreshHz;
+        D3DDISPLAYMODE mode = {pp_.BackBufferWidth, pp_.BackBufferHeight, refreshHz,
+                               DisplayFormatOf(pp_.BackBufferFormat)};
         SetAdapterMode(adapter_, &mode);
     }
     ChooseWindowTarget();
@@ -347,7 +362,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     if (!pp_.Windowed) SetAdapterMode(adapter_, nullptr);
     pp_ = p;
     MakeCurrent();
-    SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    ChooseSwapInterval();
     HRESULT hr = CreateSwapChainObjects();
     if (FAILED(hr)) {
         coop_ = Coop::NotReset;
@@ -394,7 +409,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const struct _RGNDATA*) 
     UpdateCoop();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     if (plat::SdlWindowOf(window_) != sdlWindow_) return D3DERR_INVALIDCALL;  // the window is gone
-    fixedClockStep_ = plat::NoteFixedClockPresent(fixedClockStep_);
+    BeginPresent(pass_);  // the first present of a pass steps the test clock, or waits for the refresh due
     const bool fits = WindowFits();
     if (back_ == BackBufferPlace::Window) {
         if (fits) {

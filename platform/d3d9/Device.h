@@ -3,6 +3,7 @@
 #pragma once
 #include "d3d9/D3D9Internal.h"
 #include "d3d9/FixedFunction.h"
+#include "d3d9/PresentPacing.h"
 
 #include <memory>
 #include <unordered_set>
@@ -222,6 +223,9 @@ private:
     HRESULT CreateSwapChainObjects();
     void DestroySwapChainObjects();
     bool ValidatePresentParameters(D3DPRESENT_PARAMETERS* pp, D3DPRESENT_PARAMETERS* out);
+    // The swap interval for the present parameters, and whether the layer paces the presents itself (the
+    // context must be current).
+    void ChooseSwapInterval();
     void ResetState();
     void UpdateCoop();
     DeviceState& Target() { return recording_ ? recording_->state : state_; }
@@ -278,7 +282,7 @@ private:
     Surface* depthStencil_ = nullptr;  // referenced unless it is the automatic depth buffer
     GLuint frontTexture_ = 0;
     UINT frontWidth_ = 0, frontHeight_ = 0;
-    uint64_t fixedClockStep_ = 0;  // the test clock's step at this device's previous present
+    PresentPass pass_;
     // Where the back buffer's image lives.
     enum class BackBufferPlace {
         Texture,        // its own texture, for good: the present parameters keep it out of the window

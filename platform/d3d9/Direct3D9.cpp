@@ -111,7 +111,7 @@ const std::vector<D3DFORMAT>& DefaultDepthFormats() {
     return formats;
 }
 
-std::vector<D3DDISPLAYMODE> StandardModes(UINT width, UINT height) {
+std::vector<D3DDISPLAYMODE> StandardModes(UINT width, UINT height, UINT refreshHz) {
     static const UINT kSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864}, {1280, 720},
                                      {1280, 1024}, {1600, 1200}, {1920, 1080}, {1920, 1200}};
     std::vector<D3DDISPLAYMODE> modes;
@@ -119,10 +119,10 @@ std::vector<D3DDISPLAYMODE> StandardModes(UINT width, UINT height) {
         bool haveDesktop = false;
         for (auto& s : kSizes) {
             if (s[0] > width || s[1] > height) continue;
-            modes.push_back({s[0], s[1], 60, format});
+            modes.push_back({s[0], s[1], refreshHz, format});
             haveDesktop |= s[0] == width && s[1] == height;
         }
-        if (!haveDesktop) modes.push_back({width, height, 60, format});
+        if (!haveDesktop) modes.push_back({width, height, refreshHz, format});
     }
     return modes;
 }
@@ -148,6 +148,10 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     a.monitor = monitor;
     a.rect = info.rcMonitor;
     a.deviceName = info.szDevice;
+    DEVMODEA settings = {};
+    settings.dmSize = sizeof(settings);
+    if (EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &settings) && settings.dmDisplayFrequency > 1)
+        a.desktop.RefreshRate = settings.dmDisplayFrequency;  // 0 and 1 stand for the hardware's default
     bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
     if (primary)
         list->insert(list->begin(), a);
@@ -162,8 +166,8 @@ void CompleteAdapter(AdapterDesc& a, UINT ordinal) {
     if (a.desktop.Format == D3DFMT_UNKNOWN) a.desktop.Format = D3DFMT_X8R8G8B8;
     a.desktop.Width = w;
     a.desktop.Height = h;
-    a.desktop.RefreshRate = 60;
-    if (a.modes.empty()) a.modes = StandardModes(w, h);
+    if (a.desktop.RefreshRate == 0) a.desktop.RefreshRate = kDefaultRefreshHz;
+    if (a.modes.empty()) a.modes = StandardModes(w, h, a.desktop.RefreshRate);
     if (a.depthFormats.empty()) a.depthFormats = DefaultDepthFormats();
     if (a.description.empty()) a.description = "Mesa OpenGL display adapter";
     if (a.deviceName.empty()) {
@@ -510,6 +514,7 @@ void DescribeMachine(const std::vector<AdapterSpec>& adapters) {
         a.rect = s.rect;
         a.description = s.description;
         a.desktop.Format = s.desktopFormat;
+        a.desktop.RefreshRate = s.refreshRate;
         a.modes = s.modes;
         a.hal = s.hal;
         a.ref = s.ref;

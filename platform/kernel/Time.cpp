@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 #include "internal/test_clock.h"
 #include "kernel/KernelTestHooks.h"
@@ -31,9 +30,6 @@ constexpr double kLongestFixedStep = 60000.0;
 struct FixedClock {
     std::atomic<LONGLONG> step{0};  // counter ticks per drawing pass; 0: the clock is off
     std::atomic<LONGLONG> now{kFixedClockStart};
-    std::mutex lock;  // over the pass counting below
-    uint64_t passes = 0;
-    bool presentedSincePass = false;
 };
 
 // A step in milliseconds as counter ticks; 0 for text that is no positive number up to a minute.
@@ -89,17 +85,9 @@ namespace plat {
 
 bool FixedClockRunning() { return Fixed().step.load(std::memory_order_relaxed) != 0; }
 
-uint64_t NoteFixedClockPresent(uint64_t deviceStep) {
+void StepFixedClock() {
     FixedClock& fixed = Fixed();
-    if (fixed.step.load(std::memory_order_relaxed) == 0) return deviceStep;
-    std::lock_guard<std::mutex> guard(fixed.lock);
-    if (!fixed.presentedSincePass || deviceStep == fixed.passes) {
-        fixed.passes += 1;
-        fixed.now += fixed.step.load(std::memory_order_relaxed);
-        fixed.presentedSincePass = false;
-    }
-    fixed.presentedSincePass = true;
-    return fixed.passes;
+    fixed.now += fixed.step.load(std::memory_order_relaxed);
 }
 
 }  // namespace plat
@@ -110,11 +98,8 @@ void SetNoPerformanceCounter(bool none) { g_noCounter = none; }
 
 void SetFixedClockStep(const char* milliseconds) {
     FixedClock& fixed = Fixed();
-    std::lock_guard<std::mutex> guard(fixed.lock);
     fixed.step = StepTicks(milliseconds);
     fixed.now = kFixedClockStart;
-    fixed.passes = 0;
-    fixed.presentedSincePass = false;
 }
 
 }  // namespace plat::test

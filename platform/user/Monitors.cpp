@@ -4,7 +4,8 @@
 //   ORVANEL_MONITORS="640x480+0+0,384x288+640+0"
 // a comma-separated list of WIDTHxHEIGHT+X+Y in X screen pixels (X and Y may be written with - for negative
 // offsets); the first entry is the primary monitor. A malformed list is ignored as a whole.
-// Desktop coordinates put the primary monitor's top-left corner at (0, 0), as Windows does.
+// Desktop coordinates put the primary monitor's top-left corner at (0, 0), as Windows does. A monitor's
+// refresh rate is that of the RandR CRTC that shows most of it (60 Hz where the server gives no timings).
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,54 @@ bool ParseLayout(const char* text, std::vector<RECT>* out) {
     return !out->empty();
 }
 
+// The refresh rate of the CRTC that shows the largest part of `area` (X screen pixels); 0 when no CRTC with
+// a timed mode shows any of it.
+DWORD RefreshOfArea(Display* d, XRRScreenResources* resources, const RECT& area) {
+    DWORD best = 0;
+    long long bestOverlap = 0;
+    for (int c = 0; c < resources->ncrtc; ++c) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, resources, resources->crtcs[c]);
+        if (!crtc) continue;
+        const RECT shown{crtc->x, crtc->y, crtc->x + static_cast<LONG>(crtc->width),
+                         crtc->y + static_cast<LONG>(crtc->height)};
+        RECT overlap;
+        if (crtc->mode != None && IntersectRect(&overlap, &shown, &area)) {
+            const long long size =
+                static_cast<long long>(overlap.right - overlap.left) * (overlap.bottom - overlap.top);
+            for (int m = 0; m < resources->nmode; ++m) {
+                const XRRModeInfo& mode = resources->modes[m];
+                if (mode.id != crtc->mode) continue;
+                const DWORD hz = ModeRefreshHz(mode.dotClock, mode.hTotal, mode.vTotal,
+                                               (mode.modeFlags & RR_Interlace) != 0,
+                                               (mode.modeFlags & RR_DoubleScan) != 0);
+                if (hz != 0 && size > bestOverlap) {
+                    best = hz;
+                    bestOverlap = size;
+                }
+            }
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    return best;
+}
+
+// The refresh rate of each area (X screen pixels), 0 where it is unknown.
+std::vector<DWORD> RefreshRates(const std::vector<RECT>& areas) {
+    std::vector<DWORD> rates(areas.size(), 0);
+    Display* d = XDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    // Screen resources need RandR 1.2; the current ones (no probing of outputs) 1.3.
+    if (!d || !XRRQueryExtension(d, &event, &error) || !XRRQueryVersion(d, &major, &minor) ||
+        major * 100 + minor < 103) {
+        return rates;
+    }
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+    if (!resources) return rates;
+    for (size_t i = 0; i < areas.size(); ++i) rates[i] = RefreshOfArea(d, resources, areas[i]);
+    XRRFreeScreenResources(resources);
+    return rates;
+}
+
 void Load(MonitorState& s) {
     s.monitors.clear();
     std::vector<RECT> rects;
@@ -120,6 +170,7 @@ void Load(MonitorState& s) {
     if (rects.size() > 16) {
         rects.resize(16);
     }
+    const std::vector<DWORD> rates = RefreshRates(rects);
     s.origin = rects.empty() ? POINT{0, 0} : POINT{rects[0].left, rects[0].top};
     for (size_t i = 0; i < rects.size(); ++i) {
         Monitor m;
@@ -128,6 +179,7 @@ void Load(MonitorState& s) {
         OffsetRect(&m.rect, -s.origin.x, -s.origin.y);
         m.name = names[i];
         m.primary = i == 0;
+        m.refreshHz = rates[i];
         s.monitors.push_back(m);
     }
     s.loaded = true;
@@ -176,6 +228,15 @@ void CopyString(char* out, size_t size, const std::string& text) {
 }
 
 }  // namespace
+
+DWORD ModeRefreshHz(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool interlaced, bool doubleScan) {
+    double lines = static_cast<double>(vTotal);
+    if (doubleScan) lines *= 2.0;
+    if (interlaced) lines /= 2.0;
+    const double pixels = static_cast<double>(hTotal) * lines;
+    if (dotClock == 0 || pixels <= 0.0) return 0;
+    return static_cast<DWORD>(std::lround(static_cast<double>(dotClock) / pixels));
+}
 
 const std::vector<Monitor>& Monitors() {
     MonitorState& s = MS();
@@ -336,7 +397,7 @@ BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* out) {
     d.dmBitsPerPel = 32;
     d.dmPelsWidth = static_cast<DWORD>(r.right - r.left);
     d.dmPelsHeight = static_cast<DWORD>(r.bottom - r.top);
-    d.dmDisplayFrequency = 60;
+    d.dmDisplayFrequency = list[index].refreshHz != 0 ? list[index].refreshHz : 60;
     std::memcpy(out, &d, std::min<size_t>(out->dmSize, sizeof(DEVMODEA)));
     return TRUE;
 }

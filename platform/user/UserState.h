@@ -121,8 +121,12 @@ struct Monitor {
     RECT rect{};  // desktop coordinates
     std::string name;
     bool primary = false;
+    DWORD refreshHz = 0;  // the rate of the mode that shows it; 0 when the X server gives none (Xvfb)
 };
 const std::vector<Monitor>& Monitors();
+// A mode's refresh rate in whole hertz: the pixel clock over the pixels of a frame, where a frame of an
+// interlaced mode is one field and a double-scanned line counts twice. 0 for a mode without timings.
+DWORD ModeRefreshHz(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool interlaced, bool doubleScan);
 
 // ---- Cursor ----
 void ApplyCursor();  // after focus or capture changes

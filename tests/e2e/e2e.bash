@@ -100,6 +100,17 @@ wait_windows() {
     return 1
 }
 
+# wait_for SECONDS COMMAND...: runs the command until it succeeds, for at most that many seconds; false when
+# it never did.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 # sanitizer_report: true when the program's output holds a sanitizer's report.
 sanitizer_report() {
     grep -q "AddressSanitizer\|LeakSanitizer\|runtime error" "$e2e_dir/saver.log"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The overlay over a whole run in full screen on one 1024x768 monitor, driven with real keys: after a key
-# the exit hint shows at (10, 10) and is gone 4 s later; the speed texts show while PageUp is held; F1 shows
-# the help page with its texts in the overlay colour at their places, and F1 again hides it; F12 writes one
-# BMP of the screen into the desktop folder of the private home (named by its user-dirs file), of the
-# display mode's size, whose pixels match a screenshot of the screen, plays the click (recorded by SDL's
-# disk audio driver), and the saver goes on. In the test window the file is the screen's size with the
-# window's image at its place.
+# the exit hint shows at (10, 10) and goes after its time; the speed texts show while PageUp is held and go
+# after their time; F1 shows the help page with its texts in the overlay colour at their places, and F1
+# again hides it; F12 writes one BMP of the screen into the desktop folder of the private home (named by its
+# user-dirs file), of the display mode's size, whose pixels match a screenshot of the screen, plays the click
+# (recorded by SDL's disk audio driver), and the saver goes on. In the test window the file is the screen's
+# size with the window's image at its place.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e.bash"
 dir=$e2e_dir
@@ -15,6 +15,10 @@ echo 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 raw="$dir/mix.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw"
 unset ORVANEL_MONITORS
+# The test clock: the hint's 3 s and the speed texts' 2.5 s are the program's own time, 1500 and 1250 passes
+# at 2 ms a pass, whatever the machine's load; far more passes than a machine draws between a key and the
+# screenshots that look for what it brought.
+export ORVANEL_FIXED_STEP_MS=2
 title="Orvanel [QEL 3D]"
 start_xvfb
 
@@ -85,6 +89,16 @@ EOF
 
 shot() { import -window root -depth 8 "rgb:$dir/$1.rgb"; }
 text() { python3 "$dir/pixels.py" text "$dir/$1.rgb" "$2" "$3" "$4" "$5"; }
+# shows SHOT X Y W H [PIXELS]: takes the screenshot and is true when the rectangle holds text (at least
+# PIXELS text pixels, 40 by default); blank SHOT X Y W H: true when it holds none.
+shows() {
+    shot "$1"
+    [ "$(text "$1" "$2" "$3" "$4" "$5")" -ge "${6:-40}" ]
+}
+blank() {
+    shot "$1"
+    [ "$(text "$1" "$2" "$3" "$4" "$5")" -lt 3 ]
+}
 # A key held for a few frames, as a hand presses it.
 press() {
     xdotool keydown "$1"
@@ -100,24 +114,21 @@ done
 [ "$i" -lt 100 ] || { fail "no window titled \"$title\""; cat "$dir/saver.log" >&2; exit 1; }
 sleep 3
 
-# The exit hint: the first key after the quiet start brings it, and it is gone 4 s later.
-shot quiet
-[ "$(text quiet 10 10 250 14)" -lt 3 ] && pass "no hint before any key" || fail "a hint before any key"
+# The exit hint: the first key after the quiet start brings it, and it goes after its time without input.
+blank quiet 10 10 250 14 && pass "no hint before any key" || fail "a hint before any key"
 press t
-sleep 0.5
-shot hint
-n=$(text hint 10 10 250 14)
-[ "$n" -ge 40 ] && pass "the exit hint at (10, 10) after a key ($n pixels)" || fail "no exit hint after a key ($n)"
-[ "$(text hint 30 60 300 380)" -lt 3 ] && pass "no help page with the hint" || fail "help page texts with the hint"
-sleep 4
-shot hint_gone
-n=$(text hint_gone 10 10 250 14)
-[ "$n" -lt 3 ] && pass "the hint is gone 4 s later" || fail "the hint still shows 4 s later ($n)"
+if wait_for 20 shows hint 10 10 250 14; then
+    pass "the exit hint at (10, 10) after a key ($(text hint 10 10 250 14) pixels)"
+    [ "$(text hint 30 60 300 380)" -lt 3 ] && pass "no help page with the hint" || fail "help page texts with the hint"
+    wait_for 120 blank hint_gone 10 10 250 14 && pass "the hint goes after its time" ||
+        fail "the hint still shows ($(text hint_gone 10 10 250 14) pixels)"
+else
+    fail "no exit hint after a key ($(text hint 10 10 250 14) pixels)"
+fi
 
 # The help page: every row's columns in the overlay colour, the gaps between them empty.
 press F1
-sleep 0.5
-shot help
+wait_for 20 shows help 30 60 60 13 10 || fail "F1: no help page"
 rows="60:1:1:1 80:1:1:1 100:1:1:1 120:1:1:1 140:1:1:1 160:1:1:1 180:1:1:1 200:1:1:1 220:1:1:1 240:1:1:1
       260:1:1:1 280:1:1:1 320:1:0:1 340:1:0:1 360:1:0:1 380:1:0:1 420:1:1:0"
 missing=0
@@ -137,27 +148,21 @@ gaps=$(($(text help 30 296 400 20) + $(text help 30 396 400 20) + $(text help 30
 [ "$(text help 600 60 300 40)" -lt 3 ] && pass "no speed texts without a speed key" || fail "speed texts without a key"
 
 press F1
-sleep 0.5
-shot help_gone
-n=$(text help_gone 30 60 400 380)
-[ "$n" -lt 3 ] && pass "F1 again hides the help page" || fail "F1 again: $n text pixels remain"
+wait_for 20 blank help_gone 30 60 400 380 && pass "F1 again hides the help page" ||
+    fail "F1 again: $(text help_gone 30 60 400 380) text pixels remain"
 
-# The speed texts while a speed key is held, and gone 2.5 s after it.
+# The speed texts while a speed key is held, and gone after their time once it is let go.
 xdotool keydown Prior
-sleep 0.5
-shot speed
+wait_for 20 shows speed 600 60 300 34 && pass "the speed texts at (600, 60) while PageUp is held" ||
+    fail "no speed texts ($(text speed 600 60 300 34))"
 xdotool keyup Prior
-sleep 3
-shot speed_gone
-n=$(text speed 600 60 300 34)
-[ "$n" -ge 40 ] && pass "the speed texts at (600, 60) while PageUp is held" || fail "no speed texts ($n)"
-n=$(text speed_gone 600 60 300 34)
-[ "$n" -lt 3 ] && pass "the speed texts are gone 3 s after" || fail "the speed texts stay ($n)"
+wait_for 120 blank speed_gone 600 60 300 34 && pass "the speed texts go after their time" ||
+    fail "the speed texts stay ($(text speed_gone 600 60 300 34))"
 
 # The screenshot key, with the help page on screen so the image has colour and an up and a down: one file
 # of the display mode's size in the desktop folder, the screen's pixels, the click.
 press F1
-sleep 0.5
+wait_for 20 shows help_again 30 60 60 13 10 || fail "F1: no help page for the screenshot"
 before=$(stat -c %s "$raw" 2>/dev/null || echo 0)
 xdotool keydown F12
 sleep 0.3
@@ -226,7 +231,7 @@ if [ -n "$window" ]; then
     xdotool windowfocus "$window" 2>/dev/null
     sleep 1
     press F1
-    sleep 0.5
+    wait_for 20 shows window_help $((wx + 30)) $((wy + 60)) 60 13 10 || fail "/t: no help page"
     xdotool keydown F12
     sleep 0.3
     shot window

@@ -1,6 +1,8 @@
 // Presenting with the copy swap effect: the back buffer keeps its image and the front buffer holds the
 // presented one, whatever the next frame writes first; dynamic and static buffers locked with DISCARD; the
-// test clock, which steps once per pass of presents.
+// test clock, which steps once per pass of presents; presents paced to the monitors' refresh.
+#include <time.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -459,6 +461,126 @@ TEST_F(TestClock, AStepIsAPositiveNumberOfMillisecondsOrTheClockStaysReal) {
         if (c.ticks != 0) {
             EXPECT_EQ(Read().counter - before.counter, c.ticks);
         }
+    }
+    device->BeginScene();
+}
+
+}  // namespace
+
+// ---- Pacing to the display ----
+
+namespace {
+
+// Devices on a test machine of monitors with the given refresh rates; the Xvfb driver cannot wait for a
+// display, so the layer paces presents with D3DPRESENT_INTERVAL_ONE itself.
+class Pacing : public DeviceFixture {
+protected:
+    void TearDown() override {
+        plat::test::SetFixedClockStep(nullptr);
+        for (IDirect3DDevice9* d : opened) EXPECT_EQ(d->Release(), 0u);
+        for (HWND w : windows) DestroyWindow(w);
+        DeviceFixture::TearDown();
+    }
+    void Monitors(std::vector<UINT> refreshRates) {
+        std::vector<d3d9test::AdapterSpec> machine;
+        for (size_t i = 0; i < refreshRates.size(); ++i) {
+            d3d9test::AdapterSpec spec;
+            spec.rect = {LONG(i) * 1024, 0, LONG(i + 1) * 1024, 768};
+            spec.refreshRate = refreshRates[i];
+            machine.push_back(spec);
+        }
+        d3d9test::DescribeMachine(machine);
+    }
+    // A windowed device on the adapter, in a window of its own.
+    IDirect3DDevice9* Open(UINT adapter, UINT interval) {
+        HWND w = CreateWindowExA(0, "D3D9LayerTest", "paced", WS_POPUP | WS_VISIBLE, 40 * int(windows.size() + 1), 0,
+                                 int(kSize), int(kSize), nullptr, nullptr, nullptr, nullptr);
+        windows.push_back(w);
+        D3DPRESENT_PARAMETERS p = pp;
+        p.hDeviceWindow = w;
+        p.PresentationInterval = interval;
+        IDirect3DDevice9* d = nullptr;
+        EXPECT_EQ(d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, w, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d), D3D_OK);
+        if (d) opened.push_back(d);
+        return d;
+    }
+    // Milliseconds that `passes` passes take, each presenting these devices in order, after one pass untimed
+    // (which may still wait for the refresh of whatever presented before).
+    static double PassesMs(const std::vector<IDirect3DDevice9*>& devices, int passes) {
+        for (IDirect3DDevice9* d : devices) EXPECT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        timespec start{}, end{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (int p = 0; p < passes; ++p)
+            for (IDirect3DDevice9* d : devices) EXPECT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) * 1e-6;
+    }
+    std::vector<IDirect3DDevice9*> opened;
+    std::vector<HWND> windows;
+};
+
+// Passes paced to a refresh of P milliseconds: each begins at least P after the one before, so n passes take
+// at least (n - 1) P; a loaded machine may wake late, or draw late, by no more than the bound above allows.
+void ExpectRefreshes(double ms, int passes, double refreshMs) {
+    EXPECT_GE(ms, (passes - 1) * refreshMs);
+    EXPECT_LT(ms, 1.6 * passes * refreshMs);
+}
+
+TEST_F(Pacing, IntervalOneShowsOneImagePerRefreshAndTheOtherWaysAreUnpaced) {
+    struct Case {
+        const char* name;
+        UINT interval;
+        const char* fixedStep;  // the test clock's step, or null for the real clock
+        bool paced;
+    };
+    const Case cases[] = {
+        {"interval one", D3DPRESENT_INTERVAL_ONE, nullptr, true},
+        {"interval default (one)", D3DPRESENT_INTERVAL_DEFAULT, nullptr, true},
+        {"interval immediate", D3DPRESENT_INTERVAL_IMMEDIATE, nullptr, false},
+        {"interval one under the test clock", D3DPRESENT_INTERVAL_ONE, "20", false},
+    };
+    Monitors({100});
+    device->EndScene();
+    constexpr int kPasses = 30;
+    constexpr double kRefreshMs = 10.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::test::SetFixedClockStep(c.fixedStep);
+        IDirect3DDevice9* d = Open(0, c.interval);
+        ASSERT_NE(d, nullptr);
+        const double ms = PassesMs({d}, kPasses);
+        if (c.paced) {
+            ExpectRefreshes(ms, kPasses, kRefreshMs);
+        } else {
+            EXPECT_LT(ms, 0.5 * kPasses * kRefreshMs);
+        }
+    }
+    device->BeginScene();
+}
+
+TEST_F(Pacing, APassOverSeveralScreensTakesOneRefreshOfTheSlowestMonitor) {
+    Monitors({100, 50, 50});
+    device->EndScene();
+    IDirect3DDevice9* fast = Open(0, D3DPRESENT_INTERVAL_ONE);
+    IDirect3DDevice9* slow = Open(1, D3DPRESENT_INTERVAL_ONE);
+    IDirect3DDevice9* slowToo = Open(2, D3DPRESENT_INTERVAL_ONE);
+    IDirect3DDevice9* unpaced = Open(0, D3DPRESENT_INTERVAL_IMMEDIATE);
+    ASSERT_TRUE(fast && slow && slowToo && unpaced);
+    struct Case {
+        const char* name;
+        std::vector<IDirect3DDevice9*> pass;
+        double refreshMs;
+    };
+    const Case cases[] = {
+        {"the 100 Hz screen alone", {fast}, 10.0},
+        {"all three screens (not one refresh each)", {fast, slow, slowToo}, 20.0},
+        {"the 50 Hz screen alone", {slow}, 20.0},
+        {"the 100 Hz screen and an unpaced one", {fast, unpaced}, 10.0},
+    };
+    constexpr int kPasses = 15;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefreshes(PassesMs(c.pass, kPasses), kPasses, c.refreshMs);
     }
     device->BeginScene();
 }

@@ -1,7 +1,8 @@
-// Monitors from a layout that splits the X screen, the functions the program finds in "USER32", system
-// metrics and parameters.
+// Monitors from a layout that splits the X screen, their refresh rates, the functions the program finds in
+// "USER32", system metrics and parameters.
 #include "UserTestSupport.h"
 #include "internal/window_seam.h"
+#include "user/UserState.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,7 @@ TEST_F(Layout, DisplayDevicesAndSettingsFollowTheMonitors) {
     EXPECT_EQ(mode.dmPelsHeight, 288u);
     EXPECT_EQ(mode.dmBitsPerPel, 32u);
     EXPECT_EQ(mode.dmPosition.x, 640);
+    EXPECT_EQ(mode.dmDisplayFrequency, 60u) << "Xvfb's modes have no timings: the rate of an unknown display";
     mode.dmSize = 8;  // too small to hold the answer
     EXPECT_FALSE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
 
@@ -146,6 +148,30 @@ TEST_F(Layout, DisplayDevicesAndSettingsFollowTheMonitors) {
     MONITORINFO plain{};
     plain.cbSize = sizeof(plain);
     EXPECT_FALSE(GetMonitorInfoA(reinterpret_cast<HMONITOR>(0x12340042), &plain));
+}
+
+TEST(RefreshRate, IsTheModesPixelClockOverTheFramesPixels) {
+    struct Case {
+        const char* mode;
+        unsigned long dotClock;
+        unsigned hTotal, vTotal;
+        bool interlaced, doubleScan;
+        DWORD hz;
+    };
+    const Case cases[] = {
+        {"1920x1080 at 60 Hz", 148500000, 2200, 1125, false, false, 60},
+        {"1920x1080 at 59.94 Hz", 148351648, 2200, 1125, false, false, 60},
+        {"1024x768 at 75 Hz", 78750000, 1312, 800, false, false, 75},
+        {"2560x1440 at 144 Hz", 586586000, 2720, 1497, false, false, 144},
+        {"1920x1080 interlaced: 60 fields a second", 74250000, 2200, 1125, true, false, 60},
+        {"320x200 double-scanned at 70 Hz", 12588000, 400, 225, false, true, 70},
+        {"Xvfb's mode without timings", 0, 0, 0, false, false, 0},
+        {"a clock without totals", 148500000, 0, 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat::user::ModeRefreshHz(c.dotClock, c.hTotal, c.vTotal, c.interlaced, c.doubleScan), c.hz)
+            << c.mode;
+    }
 }
 
 TEST(User32Module, MultiMonitorFunctionsAreFoundByName) {
