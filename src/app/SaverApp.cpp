@@ -92,7 +92,8 @@ SaverApp::SaverApp() : screenQuad(&device), sceneTextures(*this) {
                        .turnVelocity = &turnVelocity,
                        .autopilotEnabled = &autopilotEnabled,
                        .input = &input,
-                       .autopilot = &autopilot},
+                       .autopilot = &autopilot,
+                       .renderTargets = &renderTargets},
                       {.textures = &sceneTextures});
 
     OnScreenSelected(0);

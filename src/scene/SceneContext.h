@@ -25,6 +25,7 @@ class RenderStateManager;
 class EffectValueAccess;
 class Autopilot;
 class InputDevices;
+class RenderTargets;
 struct IDirect3DDevice9;
 
 // The camera and projection values one frustum is built from, copied once per frame.
@@ -100,6 +101,9 @@ struct SceneSources {
     // The application's autopilot pointer. Null, or pointing at null, while the program has no autopilot,
     // which reads as none.
     Autopilot* const* autopilot;
+    // The application's render targets of the current screen device (textures A and B, which the plate
+    // effect animates). Null, or pointing at null, reads as none.
+    RenderTargets* const* renderTargets;
 };
 
 // The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have.
@@ -166,6 +170,8 @@ public:
     InputDevices* CurrentInput() const;
     // The autopilot, or null.
     Autopilot* CurrentAutopilot() const;
+    // The current screen device's render targets, or null.
+    RenderTargets* CurrentRenderTargets() const { return sources_.renderTargets ? *sources_.renderTargets : nullptr; }
 
     // The scene's entity lists (pointers only; the scene owns the entities), set by the scene while it
     // lives. A test without a scene points them at lists of its own.

@@ -8,6 +8,7 @@
 #include "effects/engine/EffectInstance.h"
 #include "effects/engine/EffectRecords.h"
 #include "effects/engine/PerDeviceVertexBuffer.h"
+#include "effects/engine/Plates.h"
 #include "scene/Entity.h"
 #include "scene/EntityRenderer.h"
 #include "scene/EntitySurface.h"

@@ -11,6 +11,8 @@
 #include <d3d9.h>
 #include <d3dx9math.h>
 
+#include <memory>
+
 #include "base/CursorList.h"
 #include "effects/engine/EffectBatch.h"
 #include "effects/engine/EffectTypeRecord.h"
@@ -19,6 +21,7 @@
 class EffectInstance;
 class EntityRenderer;
 class PerDeviceVertexBuffer;
+class PlateTextures;
 class Scene;
 
 class EffectManager {
@@ -99,6 +102,23 @@ public:
     int FrameCount() const { return context_ ? context_->FrameCount() : 0; }
     SceneContext* Context() const { return context_; }
 
+    // ---- Beams and plates: "plate shell" (shells/PlateShell.cpp), "pictures shell" (shells/PicturesShell.cpp)
+    // and what both share (engine/Plates.cpp) ----
+    void CreatePlateShell(Entity* entity);
+    void ReleasePlateShell(Entity* entity);
+    void UpdatePlateShell(Entity* entity);
+    void RenderPlateShell(Entity* entity);
+    void StepPlateShell(Entity* entity, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
+                        const D3DXVECTOR3& up);
+    void SetPlateShellParamNames(EffectInstance* instance);
+    void CreatePicturesShell(Entity* entity);
+    void UpdatePicturesShell(Entity* entity);
+    void RenderPicturesShell(Entity* entity);
+    void StepPicturesShell(Entity* entity, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
+                           const D3DXVECTOR3& up);
+    // The plate shell's textures A and B, kept once for every screen device (made at the first use).
+    PlateTextures& PlateTextureCopies();
+
     // ---- Fields, in their stored order ----
     Entity* markerEntity = nullptr;  // owned; the mesh DrawMarker draws
     D3DMATERIAL9* material;          // owned; the marker's material
@@ -119,4 +139,5 @@ private:
     SharedEffectBuffer shared_[SceneContext::kDeviceSlots];
     IDirect3DDevice9* restored_[SceneContext::kDeviceSlots] = {};
     PerDeviceVertexBuffer* buffers_ = nullptr;  // every effect buffer alive
+    std::unique_ptr<PlateTextures> plateTextures_;
 };

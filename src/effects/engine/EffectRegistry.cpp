@@ -70,9 +70,15 @@ void EffectRegistry::RegisterAll(const TextureFont* font) {
         types.Append(label, 0, KeyWidth(font, row.key), row.key);
         EffectTypeRecord* record = types.Current();
         record->id = row.id;
-        for (int c = 0; c < kEffectCallbackCount; ++c) record->callbacks[c] = row.callbacks[c];
+        const EffectCallback* filled = filled_[row.id - kFirstId];
+        for (int c = 0; c < kEffectCallbackCount; ++c) record->callbacks[c] = filled[c] ? filled[c] : row.callbacks[c];
         types.AppendToCurrentLabel(row.description);
     }
 }
 
 const EffectTypeRecord* EffectRegistry::Find(int32_t id) { return types.FindById(id) ? types.Current() : nullptr; }
+
+void EffectRegistry::FillCallbacks(int32_t id, const EffectCallback (&callbacks)[kEffectCallbackCount]) {
+    if (id < kFirstId || id > kLastId) return;
+    for (int c = 0; c < kEffectCallbackCount; ++c) filled_[id - kFirstId][c] = callbacks[c];
+}

@@ -83,6 +83,7 @@ struct SceneTestContext {
     int autopilotEnabled = 0;
     InputDevices* input = nullptr;
     Autopilot* autopilot = nullptr;
+    RenderTargets* renderTargets = nullptr;
     SceneEntityList effects;
     SceneEntityList collidable;
     SceneEntityList dynamic;
@@ -145,7 +146,8 @@ struct SceneTestContext {
                 .turnVelocity = &turnVelocity,
                 .autopilotEnabled = &autopilotEnabled,
                 .input = &input,
-                .autopilot = &autopilot};
+                .autopilot = &autopilot,
+                .renderTargets = &renderTargets};
     }
 
     // Builds the world the context points at, as the application does at every scene load.
