@@ -74,11 +74,14 @@ void PushActive(EffectInstance& instance, BeamElement* element) {
     ++instance.elementCount;
 }
 
-// Takes the sprite out of its path: a path whose last live sprite goes is deleted.
-void LeavePath(BeamElement* element) {
+// Takes the sprite out of its path: a path whose last live sprite goes is deleted, and its plates leave the
+// visible list with it (they may have been collected earlier in the same step).
+void LeavePath(EffectInstance& instance, BeamElement* element) {
     BeamPath* path = element->path;
     element->path = nullptr;
-    if (path && --path->liveCount <= 0) delete path;
+    if (!path || --path->liveCount > 0) return;
+    DropVisiblePlatesOf(instance, *path);
+    delete path;
 }
 
 // A new sprite starts at the emitter in the path's first direction, lag seconds of flight out.
@@ -169,7 +172,7 @@ void PrepareBeamUpdate(Entity* entity, float radius, D3DXVECTOR3* position, D3DX
 void PoolActiveSprites(EffectInstance& instance) {
     while (BeamElement* element = instance.elements) {
         instance.elements = element->next;
-        LeavePath(element);
+        LeavePath(instance, element);
         PoolBeamElement(instance, element);
     }
     instance.elementCount = 0;
@@ -179,7 +182,7 @@ void PoolActiveSprites(EffectInstance& instance) {
 void DeleteBeamSprites(EffectInstance& instance) {
     while (BeamElement* element = instance.elements) {
         instance.elements = element->next;
-        LeavePath(element);
+        LeavePath(instance, element);
         delete element;
     }
     instance.elementCount = 0;
@@ -231,7 +234,7 @@ void StepBeamSprites(EffectManager& manager, EffectInstance& instance, const Bea
             if (previous) previous->next = next;
             else instance.elements = next;
             --instance.elementCount;
-            LeavePath(sprite);
+            LeavePath(instance, sprite);
             PoolBeamElement(instance, sprite);
         } else {
             previous = sprite;

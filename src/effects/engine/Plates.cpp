@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "base/MathHelper.h"
@@ -32,6 +33,9 @@ const char* const kParamNames[EffectInstance::kValueCount] = {
     "FADE_TIME1",  "QUAD_T_UP",      "QUAD_T_DOWN",    "HUE_1",       "BRIGHT_1",     "SAT_1",
     "HUE_2",       "BRIGHT_2",       "SAT_2",          "HUE_PLATE",   "BRIGHT_PLATE", "SAT_PLATE",
     "TIME_ADJUST"};
+
+// The groups of seven divisions a path has, the incomplete last one included.
+int GroupCount(int32_t divisions) { return (divisions + kDivisionsPerPlate - 1) / kDivisionsPerPlate; }
 
 // Life lost per second; a path spans its inverse.
 float FadeRate(const EffectInstance& instance) { return 1.0f - 0.95f * instance.values[kPlateFadeTime]; }
@@ -128,7 +132,7 @@ void BuildPlatePath(BeamPath* beam, EffectInstance& instance, const D3DXMATRIX& 
     const int32_t n = DivisionCountOf(instance.values[kPlateNumDivs]);
     beam->divisionCount = n;
     // Room for every group, the incomplete last one too; only complete groups count as plates.
-    const int groups = (n + kDivisionsPerPlate - 1) / kDivisionsPerPlate;
+    const int groups = GroupCount(n);
     delete[] beam->extra;
     beam->extra = new (std::nothrow) BYTE[sizeof(Plate) * size_t(groups)];
     Plate* plates = PlatesOf(*beam);
@@ -192,6 +196,19 @@ void CollectVisiblePlates(BeamPath& beam, EffectInstance& instance, const World*
         plate.colour.a = weight * plate.envelope;
         list[instance.plateCount++] = &plate;
     }
+}
+
+void DropVisiblePlatesOf(EffectInstance& instance, const BeamPath& beam) {
+    Plate** list = VisiblePlates(instance);
+    const Plate* first = PlatesOf(beam);
+    if (!list || !first) return;
+    const Plate* end = first + GroupCount(beam.divisionCount);
+    const std::less<const Plate*> before;
+    int kept = 0;
+    for (int i = 0; i < instance.plateCount; ++i) {
+        if (before(list[i], first) || !before(list[i], end)) list[kept++] = list[i];
+    }
+    instance.plateCount = kept;
 }
 
 void SortPlatesByDistance(Plate** list, int first, int last) {

@@ -92,6 +92,8 @@ void BuildPlatePath(BeamPath* beam, EffectInstance& instance, const D3DXMATRIX& 
 // distance to the viewer, envelope and colour.
 void CollectVisiblePlates(BeamPath& beam, EffectInstance& instance, const World* world, float fadeIn,
                           float fadeOut);
+// Takes the beam's plates out of the visible list, keeping the order of the others.
+void DropVisiblePlatesOf(EffectInstance& instance, const BeamPath& beam);
 // Sorts plate references by distance, farthest first.
 void SortPlatesByDistance(Plate** list, int first, int last);
 // Each 8-bit channel of the result is the sum of the four inputs' channel divided by 4.

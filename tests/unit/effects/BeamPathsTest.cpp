@@ -261,4 +261,60 @@ TEST_F(BeamPathsTest, AClosedLinkedShellClearsTheBeamsAndFreesTwentyPooledSprite
     EXPECT_GT(instance.elementCount, 0);
 }
 
+TEST_F(BeamPathsTest, ASpritesSizeRisesToThePeakAlongItsBeamAndFallsBehindIt) {
+    const struct {
+        float f, peak, atten, factor;
+    } kCases[] = {
+        {0.1f, 0.2f, 1.0f, 0.3826834f},  // sin(f / peak x pi/4)
+        {0.2f, 0.2f, 1.0f, 1.0f},        // the falling side starts at 1
+        {0.6f, 0.2f, 1.0f, (0.9238795f - 0.7071068f) * 3.4142136f},  // cos(pi/8), halfway down
+        {1.0f, 0.2f, 1.0f, 0.0f},
+        {1.0f, 0.2f, 0.5f, 0.5f},        // half the shape
+        {0.3f, 0.7f, 0.0f, 1.0f},        // no shape at all
+        {1.0f, 1.0f, 1.0f, 1.0f},        // a peak at the very end
+        {0.0f, 0.0f, 1.0f, 1.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.f << " " << c.peak << " " << c.atten);
+        BeamLook look;
+        look.radPeak = c.peak;
+        look.attenShape = c.atten;
+        EXPECT_NEAR(BeamShapeFactor(c.f, look), c.factor, 1e-5f);
+    }
+}
+
+TEST_F(BeamPathsTest, ASpriteIsDrawnAtItsSizeInTheColourOfItsLifeFacingTheCamera) {
+    Entity* entity = t.AddBuiltinPlates(40);
+    t.manager->CreateEffect(entity);
+    EffectInstance& instance = t.InstanceOf(entity);
+    BeamPath* path = BareBeams::Path({{1.0f, 0}}, t.frameCount);
+    path->limit = 4;
+    auto* sprite = new BeamElement();
+    sprite->path = path;
+    path->liveCount = 1;
+    sprite->elementNumber = 2;
+    sprite->life = 0.5f;
+    sprite->colour1 = D3DXCOLOR(1, 0, 0, 1);
+    sprite->colour2 = D3DXCOLOR(0, 0, 1, 1);
+    SetTranslation(sprite->frame, D3DXVECTOR3(3, 4, 5));
+    instance.elements = sprite;
+    instance.elementCount = 1;
+
+    BeamLook look;
+    look.sizeBase = 2.0f;
+    look.radPeak = 0.25f;
+    look.attenShape = 0.8f;
+    t.devices[0].ClearCalls();
+    SetBeamWorldTransform(*t.manager, entity);
+    DrawBeamSprites(*t.manager, entity, look, 1.0f);
+    const std::vector<orv::test::RecordedCall> draws = t.devices[0].CallsOf("DrawPrimitive");
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 6 * sizeof(EffectVertex));
+    const auto* v = reinterpret_cast<const EffectVertex*>(draws[0].vertices.data());
+    const float size = 2.0f * (1.0f - 0.5f * 0.8f) * BeamShapeFactor(0.5f, look);
+    ExpectNear(D3DXVECTOR3(v[0].x, v[0].y, v[0].z), D3DXVECTOR3(3 + size, 4 + size, 5));  // up + right
+    ExpectNear(D3DXVECTOR3(v[5].x, v[5].y, v[5].z), D3DXVECTOR3(3 - size, 4 - size, 5));
+    EXPECT_EQ(v[0].colour, 0xFF800080u) << "halfway from colour 2 to colour 1";
+}
+
 }  // namespace
