@@ -285,7 +285,10 @@ TEST_F(BeamPathsTest, ASpritesSizeRisesToThePeakAlongItsBeamAndFallsBehindIt) {
 
 TEST_F(BeamPathsTest, ASpriteIsDrawnAtItsSizeInTheColourOfItsLifeFacingTheCamera) {
     Entity* entity = t.AddBuiltinPlates(40);
+    entity->SetPosition(D3DXVECTOR3(100, 0, 0));
     t.manager->CreateEffect(entity);
+    t.world->Place(entity, entity->cell);
+    t.world->Cull();
     EffectInstance& instance = t.InstanceOf(entity);
     BeamPath* path = BareBeams::Path({{1.0f, 0}}, t.frameCount);
     path->limit = 4;
@@ -315,6 +318,10 @@ TEST_F(BeamPathsTest, ASpriteIsDrawnAtItsSizeInTheColourOfItsLifeFacingTheCamera
     ExpectNear(D3DXVECTOR3(v[0].x, v[0].y, v[0].z), D3DXVECTOR3(3 + size, 4 + size, 5));  // up + right
     ExpectNear(D3DXVECTOR3(v[5].x, v[5].y, v[5].z), D3DXVECTOR3(3 - size, 4 - size, 5));
     EXPECT_EQ(v[0].colour, 0xFF800080u) << "halfway from colour 2 to colour 1";
+    // Sprite positions are cell-local already: the world transform moves them by the slot's offset alone.
+    const D3DXMATRIX world = t.devices[0].CallsOf("SetTransform").back().matrix;
+    ExpectNear(D3DXVECTOR3(world._41, world._42, world._43),
+               t.scene->renderer.SlotOffset(t.world->SlotOfEntity(entity)));
 }
 
 }  // namespace

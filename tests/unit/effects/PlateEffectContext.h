@@ -24,6 +24,49 @@ inline sceneblock::EntityRecord BuiltinRecord(const char* name) {
     return {};
 }
 
+// An effect entity of the scene as the reader leaves it: placement, bounds, geometry, surfaces (slot, index
+// range, material, render states), the effect's values and its type's callbacks from the registry; not yet
+// created.
+inline Entity* AddEffectFromRecord(const sceneblock::EntityRecord& record, int32_t typeId, SceneContext& context,
+                                   Scene& scene, TextureHooks* textures, EffectRegistry& registry) {
+    auto* entity = new Entity(EntityKind::Effect, &context);
+    scene.AddEntity(entity);
+    CopyStringN(entity->name, record.name.c_str(), Entity::kNameLength);
+    entity->placement = record.placement;
+    entity->local = record.local;
+    entity->world = record.world;
+    entity->scale = record.scale;
+    entity->sphereRadius = record.sphereRadius;
+    entity->cell = record.cell;
+    entity->blended = record.blended;
+    entity->placementKind = record.placementKind;
+    entity->vertexCount = int32_t(record.vertices.size());
+    entity->vertices = new EntityVertex[record.vertices.size()];
+    entity->indices = new uint16_t[record.vertices.size()];
+    for (size_t i = 0; i < record.vertices.size(); ++i) {
+        entity->vertices[i].position = record.vertices[i].position;
+        entity->vertices[i].u = record.vertices[i].u;
+        entity->vertices[i].v = record.vertices[i].v;
+        entity->indices[i] = record.vertices[i].index;
+    }
+    for (const sceneblock::SurfaceRecord& s : record.surfaces) {
+        auto* surface = new EntitySurface(s.textureNumber, textures);
+        CopyStringN(surface->name, s.name.c_str(), EntitySurface::kNameLength);
+        surface->firstIndex = s.firstIndex;
+        surface->indexCount = s.indexCount;
+        *surface->material = s.material;
+        *surface->renderStates = s.renderStates;
+        entity->surfaces[entity->surfaceCount++] = surface;
+    }
+    EffectInstance& instance = *entity->EffectPayload();
+    instance.typeId = typeId;
+    for (int k = 0; k < EffectInstance::kValueCount; ++k) instance.values[k] = record.effect.values[size_t(k)];
+    instance.radius = record.effect.radius;
+    instance.capacity = record.effect.capacity;
+    instance.TakeType(registry);
+    return entity;
+}
+
 struct PlateEffectContext : EffectTestContext {
     std::unique_ptr<RenderTargets> targets[2];
     EffectRegistry registry;
@@ -54,45 +97,8 @@ struct PlateEffectContext : EffectTestContext {
         devices[d].CreateTexture(64, 64, 1, 0, format, D3DPOOL_MANAGED, &set.textureB, nullptr);
     }
 
-    // An effect entity of the scene as the reader leaves it: placement, bounds, geometry, surfaces (slot,
-    // index range, material, render states), the effect's values and its type's callbacks; not yet created.
     Entity* AddRecordEntity(const sceneblock::EntityRecord& record, int32_t typeId) {
-        auto* entity = new Entity(EntityKind::Effect, &context);
-        scene->AddEntity(entity);
-        CopyStringN(entity->name, record.name.c_str(), Entity::kNameLength);
-        entity->placement = record.placement;
-        entity->local = record.local;
-        entity->world = record.world;
-        entity->scale = record.scale;
-        entity->sphereRadius = record.sphereRadius;
-        entity->cell = record.cell;
-        entity->blended = record.blended;
-        entity->placementKind = record.placementKind;
-        entity->vertexCount = int32_t(record.vertices.size());
-        entity->vertices = new EntityVertex[record.vertices.size()];
-        entity->indices = new uint16_t[record.vertices.size()];
-        for (size_t i = 0; i < record.vertices.size(); ++i) {
-            entity->vertices[i].position = record.vertices[i].position;
-            entity->vertices[i].u = record.vertices[i].u;
-            entity->vertices[i].v = record.vertices[i].v;
-            entity->indices[i] = record.vertices[i].index;
-        }
-        for (const sceneblock::SurfaceRecord& s : record.surfaces) {
-            auto* surface = new EntitySurface(s.textureNumber, &services);
-            CopyStringN(surface->name, s.name.c_str(), EntitySurface::kNameLength);
-            surface->firstIndex = s.firstIndex;
-            surface->indexCount = s.indexCount;
-            *surface->material = s.material;
-            *surface->renderStates = s.renderStates;
-            entity->surfaces[entity->surfaceCount++] = surface;
-        }
-        EffectInstance& instance = *entity->EffectPayload();
-        instance.typeId = typeId;
-        for (int k = 0; k < EffectInstance::kValueCount; ++k) instance.values[k] = record.effect.values[size_t(k)];
-        instance.radius = record.effect.radius;
-        instance.capacity = record.effect.capacity;
-        instance.TakeType(registry);
-        return entity;
+        return AddEffectFromRecord(record, typeId, context, *scene, &services, registry);
     }
     // The built-in "pictures shell" entity with the given type (40 draws the same values as plate shell).
     Entity* AddBuiltinPlates(int32_t typeId = 42) { return AddRecordEntity(BuiltinRecord("pictures shell"), typeId); }

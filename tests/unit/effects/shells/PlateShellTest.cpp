@@ -206,6 +206,7 @@ TEST_F(PlateShellTest, TheSpritesShrinkTowardsTheEntityWhileTheShellOpensAndGoWh
     }
     EXPECT_TRUE(spriteCentres(0.0005f).empty());
     EXPECT_EQ(t.devices[0].CallsOf("DrawPrimitive").size(), 1u) << "the plates still";
+    EXPECT_EQ(t.devices[0].CallsOf("SetTransform").size(), 1u) << "in the beams' world transform";
 }
 
 TEST_F(PlateShellTest, WithTimeStandingStillNothingMovesOrStartsButTheTextureAnimates) {
