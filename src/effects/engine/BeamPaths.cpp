@@ -157,14 +157,15 @@ BeamEmitter MakeBeamEmitter(const D3DXVECTOR3& position, const D3DXVECTOR3& dire
     return emitter;
 }
 
-void PrepareBeamUpdate(Entity* entity, float radius, D3DXVECTOR3* position, D3DXVECTOR3* direction,
+bool PrepareBeamUpdate(Entity* entity, int radiusSlot, D3DXVECTOR3* position, D3DXVECTOR3* direction,
                        D3DXVECTOR3* up) {
-    EffectInstance* instance = entity->EffectPayload();
-    if (instance) instance->radius = radius;
-    entity->sphereRadius = radius;
+    EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
+    if (!instance || radiusSlot < 0 || radiusSlot >= EffectInstance::kValueCount) return false;
+    instance->radius = entity->sphereRadius = instance->values[radiusSlot] * 1000.0f;
     *position = entity->Position();
     MultiplyVectorByMatrix3(direction, entity->placement, D3DXVECTOR3(0.0f, 0.0f, 10.0f));
     MultiplyVectorByMatrix3(up, entity->placement, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    return true;
 }
 
 // ---- Paths ----

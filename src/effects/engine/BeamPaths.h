@@ -35,9 +35,10 @@ struct BeamEmitter {
 };
 BeamEmitter MakeBeamEmitter(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, const D3DXVECTOR3& up);
 
-// The shared start of the beam types' Update: instance radius := bounding radius := radius; P := the entity's
-// position; D := (0, 0, 10) and U := (0, 1, 0) turned by the rotation of its placement.
-void PrepareBeamUpdate(Entity* entity, float radius, D3DXVECTOR3* position, D3DXVECTOR3* direction,
+// The shared start of the beam types' Update: instance radius := bounding radius := the value of the
+// radius slot (SYS_RADIUS) x 1000; P := the entity's position; D := (0, 0, 10) and U := (0, 1, 0) turned by
+// the rotation of its placement. False for an entity without an effect instance.
+bool PrepareBeamUpdate(Entity* entity, int radiusSlot, D3DXVECTOR3* position, D3DXVECTOR3* direction,
                        D3DXVECTOR3* up);
 
 // Fills a new path: its division table (and its plates, for the plate types), from the frame the path starts

@@ -65,26 +65,26 @@ IDirect3DTexture9* DestinationTexture(const EffectInstance& instance, const Rend
     return b ? targets->textureB : targets->textureA;
 }
 
-// Writes the visible plates into the plate buffer in list order; the buffer for the current device, or null.
-IDirect3DVertexBuffer9* FillPlateBuffer(EffectInstance& instance,
-                                        void (*writeQuad)(const Plate&, const D3DXVECTOR3&, PlateVertex*&)) {
+// Writes the visible plates into the plate buffer in list order and sets it as the stream, the texture
+// addressed mirrored across the plates; the current device, or null when there is nothing to draw from.
+IDirect3DDevice9* PreparePlateDraw(EffectManager& manager, EffectInstance& instance,
+                                   void (*writeQuad)(const Plate&, const D3DXVECTOR3&, PlateVertex*&)) {
+    IDirect3DDevice9* device = manager.Device();
     PerDeviceVertexBuffer* buffer = instance.plateBuffer;
     Plate** list = VisiblePlates(instance);
-    if (!buffer || !list) return nullptr;
+    if (!device || !buffer || !list) return nullptr;
     void* data = nullptr;
     if (FAILED(buffer->Lock(0, 0, &data, 0)) || !data) return nullptr;
     auto* cursor = static_cast<PlateVertex*>(data);
     for (int i = 0; i < instance.plateCount; ++i) writeQuad(*list[i], kPlateNormal, cursor);
     buffer->Unlock();
-    return buffer->Current();
-}
-
-// The plate vertex stream, with the texture addressed mirrored across the plates.
-void SetPlateStream(IDirect3DDevice9* device, IDirect3DVertexBuffer9* buffer) {
+    IDirect3DVertexBuffer9* current = buffer->Current();
+    if (!current) return nullptr;
     device->SetFVF(kPlateVertexFormat);
-    device->SetStreamSource(0, buffer, 0, sizeof(PlateVertex));
+    device->SetStreamSource(0, current, 0, sizeof(PlateVertex));
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+    return device;
 }
 
 // No render-state record holds the address modes, so whatever draws next would inherit the mirror.
@@ -320,11 +320,8 @@ void RenderPlateBeams(EffectManager& manager, Entity* entity, void (*drawPlates)
 
 void DrawPlates(EffectManager& manager, Entity* entity) {
     EffectInstance* instance = entity->EffectPayload();
-    IDirect3DDevice9* device = manager.Device();
-    if (!instance || !device) return;
-    IDirect3DVertexBuffer9* buffer = FillPlateBuffer(*instance, WritePlateQuad);
-    if (!buffer) return;
-    SetPlateStream(device, buffer);
+    IDirect3DDevice9* device = instance ? PreparePlateDraw(manager, *instance, WritePlateQuad) : nullptr;
+    if (!device) return;
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     if (EntitySurface* surface = PlateSurface(entity)) {
         RenderTargets* targets = manager.Context()->CurrentRenderTargets();
@@ -337,11 +334,8 @@ void DrawPlates(EffectManager& manager, Entity* entity) {
 
 void DrawPicturePlates(EffectManager& manager, Entity* entity) {
     EffectInstance* instance = entity->EffectPayload();
-    IDirect3DDevice9* device = manager.Device();
-    if (!instance || !device) return;
-    IDirect3DVertexBuffer9* buffer = FillPlateBuffer(*instance, WritePictureQuad);
-    if (!buffer) return;
-    SetPlateStream(device, buffer);
+    IDirect3DDevice9* device = instance ? PreparePlateDraw(manager, *instance, WritePictureQuad) : nullptr;
+    if (!device) return;
     if (EntitySurface* surface = PlateSurface(entity)) ApplyPlateSurface(manager, surface, nullptr);
     TextureHooks* textures = manager.Context()->Hooks().textures;
     Plate** list = VisiblePlates(*instance);

@@ -39,11 +39,10 @@ void BuildPicturesPath(BeamPath* beam, EffectInstance& instance, const D3DXMATRI
 void EffectManager::CreatePicturesShell(Entity* entity) { CreatePlateEffect(*this, entity); }
 
 void EffectManager::UpdatePicturesShell(Entity* entity) {
-    EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
-    if (!instance) return;
     D3DXVECTOR3 position, direction, up;
-    PrepareBeamUpdate(entity, instance->values[kPlateSysRadius] * 1000.0f, &position, &direction, &up);
-    StepPicturesShell(entity, position, direction, up);
+    if (PrepareBeamUpdate(entity, kPlateSysRadius, &position, &direction, &up)) {
+        StepPicturesShell(entity, position, direction, up);
+    }
 }
 
 void EffectManager::StepPicturesShell(Entity* entity, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,

@@ -22,11 +22,10 @@ void FillPlateShellCallbacks(EffectRegistry& registry) {
 void EffectManager::CreatePlateShell(Entity* entity) { CreatePlateEffect(*this, entity); }
 
 void EffectManager::UpdatePlateShell(Entity* entity) {
-    EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
-    if (!instance) return;
     D3DXVECTOR3 position, direction, up;
-    PrepareBeamUpdate(entity, instance->values[kPlateSysRadius] * 1000.0f, &position, &direction, &up);
-    StepPlateShell(entity, position, direction, up);
+    if (PrepareBeamUpdate(entity, kPlateSysRadius, &position, &direction, &up)) {
+        StepPlateShell(entity, position, direction, up);
+    }
 }
 
 void EffectManager::StepPlateShell(Entity* entity, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,

@@ -89,9 +89,10 @@ TEST_F(BeamPathsTest, SuccessiveBeamsLeaveAlongTheSixAxesOfTheTurnedEntityInTurn
     t.manager->CreateEffect(entity);
     EffectInstance& instance = t.InstanceOf(entity);
     D3DXVECTOR3 position, direction, up;
-    PrepareBeamUpdate(entity, 100.0f, &position, &direction, &up);
-    EXPECT_EQ(instance.radius, 100.0f);
-    EXPECT_EQ(entity->sphereRadius, 100.0f);
+    instance.values[kPlateSysRadius] = 0.1f;
+    ASSERT_TRUE(PrepareBeamUpdate(entity, kPlateSysRadius, &position, &direction, &up));
+    EXPECT_FLOAT_EQ(instance.radius, 100.0f);
+    EXPECT_FLOAT_EQ(entity->sphereRadius, 100.0f);
     const BeamEmitter turned = MakeBeamEmitter(position, direction, up);
     ExpectNear(MatrixRow(turned.frame, 2), D3DXVECTOR3(1, 0, 0));
     ExpectNear(MatrixRow(turned.frame, 0), D3DXVECTOR3(0, 0, 1));  // D^ x U

@@ -219,9 +219,10 @@ TEST_F(PlateShellTest, WithTimeStandingStillNothingMovesOrStartsButTheTextureAni
     const int count = instance.elementCount;
     const float clock = instance.clock;
     auto texels = [&] {
+        const PlateTextures& copies = t.manager->PlateTextureCopies();
         std::vector<DWORD> out;
         for (int which : {PlateTextures::kA, PlateTextures::kB}) {
-            for (int i = 0; i < 64 * 64; ++i) out.push_back(t.manager->PlateTextureCopies().Texel(which, i / 64, i % 64));
+            for (int i = 0; i < 64 * 64; ++i) out.push_back(copies.Texel(which, i / 64, i % 64));
         }
         return out;
     };
@@ -272,9 +273,9 @@ TEST_F(PlateShellTest, ASecondScreenDrawsTheSamePassFromItsOwnObjectsWithoutAdva
     const int which = flag ? PlateTextures::kB : PlateTextures::kA;
     int same = 0;
     for (int row = 0; row < 64; ++row) {
+        const auto* texels = reinterpret_cast<const DWORD*>(static_cast<BYTE*>(locked.pBits) + row * locked.Pitch);
         for (int x = 0; x < 64; ++x) {
-            const DWORD texel = reinterpret_cast<const DWORD*>(static_cast<BYTE*>(locked.pBits) + row * locked.Pitch)[x];
-            same += texel == t.manager->PlateTextureCopies().Texel(which, row, x);
+            same += texels[x] == t.manager->PlateTextureCopies().Texel(which, row, x);
         }
     }
     texture->UnlockRect(0);
