@@ -93,11 +93,13 @@ void ResetAddressing(IDirect3DDevice9* device) {
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
 }
 
-// Surface 1's material and render states, with the texture between them.
-void ApplyPlateSurface(EffectManager& manager, EntitySurface* surface, IDirect3DTexture9* texture) {
+// Surface 1's material and render states, with the plate texture between them when there is one (the
+// pictures bind theirs plate by plate).
+void ApplyPlateSurface(EffectManager& manager, EntitySurface* surface, bool plateTexture,
+                       IDirect3DTexture9* texture) {
     IDirect3DDevice9* device = manager.Device();
     if (surface->material) device->SetMaterial(surface->material);
-    if (texture) device->SetTexture(0, texture);
+    if (plateTexture) device->SetTexture(0, texture);
     RenderStateManager* states = manager.Context() ? manager.Context()->RenderStates() : nullptr;
     if (states && surface->renderStates) states->ApplyRenderStates(*surface->renderStates);
 }
@@ -326,7 +328,7 @@ void DrawPlates(EffectManager& manager, Entity* entity) {
     if (EntitySurface* surface = PlateSurface(entity)) {
         RenderTargets* targets = manager.Context()->CurrentRenderTargets();
         manager.PlateTextureCopies().WriteTo(targets, manager.DeviceSlot());
-        ApplyPlateSurface(manager, surface, DestinationTexture(*instance, targets));
+        ApplyPlateSurface(manager, surface, true, DestinationTexture(*instance, targets));
     }
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(2 * instance->plateCount));
     ResetAddressing(device);
@@ -336,7 +338,7 @@ void DrawPicturePlates(EffectManager& manager, Entity* entity) {
     EffectInstance* instance = entity->EffectPayload();
     IDirect3DDevice9* device = instance ? PreparePlateDraw(manager, *instance, WritePictureQuad) : nullptr;
     if (!device) return;
-    if (EntitySurface* surface = PlateSurface(entity)) ApplyPlateSurface(manager, surface, nullptr);
+    if (EntitySurface* surface = PlateSurface(entity)) ApplyPlateSurface(manager, surface, false, nullptr);
     TextureHooks* textures = manager.Context()->Hooks().textures;
     Plate** list = VisiblePlates(*instance);
     for (int i = 0; i < instance->plateCount; ++i) {

@@ -169,4 +169,22 @@ TEST_F(EffectRegistryTest, AnInstanceTakesTheCallbacksOfItsTypeOrNone) {
     }
 }
 
+TEST_F(EffectRegistryTest, ATypesOwnFileFillsItsRowForEveryLaterLoad) {
+    const EffectCallback noOp = &EffectManager::NoOpCallback;
+    registry.FillCallbacks(3, {noOp, noOp, noOp, noOp, noOp});   // no such type: ignored
+    registry.FillCallbacks(43, {noOp, noOp, noOp, noOp, noOp});
+    registry.FillCallbacks(42, {noOp, nullptr, noOp, nullptr, nullptr});
+    for (int load = 0; load < 2; ++load) {
+        registry.RegisterAll(&font);
+        const EffectTypeRecord* filled = registry.Find(42);
+        ASSERT_NE(filled, nullptr);
+        EXPECT_EQ(filled->callbacks[kCreate], noOp);
+        EXPECT_EQ(filled->callbacks[kRelease], nullptr);
+        EXPECT_EQ(filled->callbacks[kUpdate], noOp);
+        for (int id : {4, 41}) {
+            for (EffectCallback callback : registry.Find(id)->callbacks) EXPECT_EQ(callback, nullptr) << id;
+        }
+    }
+}
+
 }  // namespace
