@@ -1,5 +1,5 @@
-// "pictures shell": what its callbacks share with the tests, the program-wide picture counter and the path
-// builder that numbers the plates.
+// "pictures shell": the picture counter, one for the whole program, and the path builder that numbers the
+// plates from it.
 #pragma once
 #include <d3dx9math.h>
 
