@@ -9,6 +9,7 @@
 #include <d3d9.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@
 #include "support/PngFile.h"
 #include "support/WindowDevice.h"
 #include "unit/effects/EffectTestContext.h"
-#include "ShowEntities.h"
+#include "unit/effects/ShowEntities.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ bool Violet(DWORD p) {
 class ShowPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::srand(0);  // as the application seeds it, whatever ran before
         ASSERT_EQ(window.Create(kWidth, kHeight), S_OK);
         t.backBufferWidth = kWidth;
         t.backBufferHeight = kHeight;
