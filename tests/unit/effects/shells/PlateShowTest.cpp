@@ -1,21 +1,17 @@
 // The beams and plates on the real layer: the built-in scene's "pictures shell" entity (and the same values
 // as a "plate shell"), with the program's own textures, seen by a camera that flies from the scene's start
 // towards it for eight simulated seconds. The last frame is read back, checked, and written as a PNG under
-// the build folder (shots/) to be looked at.
+// the build folder (test-images/) to be looked at.
 #include <gtest/gtest.h>
 
 #include <d3d9.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
-#include "scene/ResourceTexture.h"
-#include "support/PngFile.h"
-#include "support/WindowDevice.h"
-#include "unit/effects/PlateEffectContext.h"
+#include "unit/effects/ShowEntities.h"
+#include "ShowRig.h"
 
 namespace {
 
@@ -50,34 +46,8 @@ Lit Measure(const std::vector<DWORD>& pixels) {
 class PlateShowTest : public ::testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override {
-        std::srand(0);  // as the application seeds it, whatever ran before
-        ASSERT_EQ(window.Create(kWidth, kHeight), S_OK);
-        device = window.device;
-        t.currentDevice = device;
-        t.backBufferWidth = kWidth;
-        t.backBufferHeight = kHeight;
-        t.aspect = float(kWidth) / float(kHeight);
-        t.renderStates = &states;
-        t.frameTime = 0.02f;
-        t.SetHooks(services.All());
-        manager = std::make_unique<StubManager>(&t.context);
-        services.manager = manager.get();
-        services.deviceSlot = &t.deviceSlot;
-        for (int slot = 0; slot < kBuiltinTextureCount; ++slot) {
-            IDirect3DTexture9* texture = nullptr;
-            LoadResourceTexture(device, kBuiltinTextureResources[slot], &texture);
-            services.textures[0].push_back(texture);
-        }
-        targets = std::make_unique<RenderTargets>(device);
-        ASSERT_EQ(targets->Restore(), S_OK);
-        t.renderTargets = targets.get();
-        scene = std::make_unique<Scene>(&t.context);
-        t.currentScene = scene.get();
-        t.MakeWorld();
-        ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);
-        ASSERT_EQ(manager->OnDeviceRestored(), S_OK);
-        registry.RegisterAll(nullptr);
-
+        ASSERT_NO_FATAL_FAILURE(rig.Open(kWidth, kHeight, 0.02f));
+        device = rig.window.device;
         // The scene's start view.
         const sceneblock::SceneBlock& block = show::BuiltinBlock();
         t.cameraMatrix = block.header.cameraOrientation;
@@ -93,15 +63,6 @@ protected:
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         device->SetTransform(D3DTS_VIEW, &identity);
-    }
-    void TearDown() override {
-        scene.reset();
-        t.currentScene = nullptr;
-        manager.reset();
-        targets.reset();
-        for (IDirect3DTexture9* texture : services.textures[0]) {
-            if (texture) texture->Release();
-        }
     }
 
     // Where the entity's position lands on the screen, in pixels.
@@ -121,31 +82,27 @@ protected:
         t.world->Cull();
         manager->UpdateEffect(*entity);
     }
-    std::vector<DWORD> Draw(Entity* entity) {
+    // The effect drawn alone and read back; with a name also written as test-images/<name>.png.
+    std::vector<DWORD> Draw(Entity* entity, const char* name = nullptr) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->BeginScene();
         manager->RenderEffect(*entity);
         device->EndScene();
-        std::vector<DWORD> pixels;
-        EXPECT_EQ(window.ReadBackBuffer(&pixels), S_OK);
-        return pixels;
+        return name ? rig.Shot(name) : rig.Picture();
     }
 
-    orv::test::WindowDevice window;  // first: it outlives what is made on it
+    show::ShowRig rig;
+    SceneTestContext& t = rig.t;
+    std::unique_ptr<EffectManager>& manager = rig.manager;
+    std::unique_ptr<Scene>& scene = rig.scene;
     IDirect3DDevice9* device = nullptr;
-    SceneTestContext t;
-    RenderStateManager states{&t.currentDevice};
-    EngineServices services;
-    EffectRegistry registry;
-    std::unique_ptr<StubManager> manager;
-    std::unique_ptr<RenderTargets> targets;
-    std::unique_ptr<Scene> scene;
     D3DXMATRIX projection;
 };
 
 TEST_P(PlateShowTest, BeamsAndPlatesFillTheMiddleOfTheViewAsTheCameraFliesIn) {
     const int32_t type = GetParam();
-    Entity* entity = show::BuildEffectEntity(t.context, *scene, registry, show::BuiltinRecord("pictures shell"), type);
+    Entity* entity =
+        show::BuildEffectEntity(t.context, *scene, rig.registry, show::BuiltinRecord("pictures shell"), type);
     t.world->Place(entity, entity->cell);
     manager->CreateEffect(entity);
     EffectInstance& instance = *entity->EffectPayload();
@@ -157,11 +114,7 @@ TEST_P(PlateShowTest, BeamsAndPlatesFillTheMiddleOfTheViewAsTheCameraFliesIn) {
 
     for (int i = 0; i < 400; ++i) Fly(entity, 100.0f);
     ASSERT_GT(instance.plateCount, 0);
-    const std::vector<DWORD> pixels = Draw(entity);
-    const std::string folder = std::string(ORV_BINARY_DIR) + "/shots";
-    mkdir(folder.c_str(), 0755);
-    const std::string path = folder + (type == 40 ? "/plate_shell.png" : "/pictures_shell.png");
-    EXPECT_TRUE(orv::test::WritePng(path, pixels, kWidth, kHeight)) << path;
+    const std::vector<DWORD> pixels = Draw(entity, type == 40 ? "plate_shell" : "pictures_shell");
 
     const Lit lit = Measure(pixels);
     std::printf("type %d: %d lit pixels, %d warm, centroid (%.0f, %.0f), %d plates, %d sprites\n", type, lit.count,
