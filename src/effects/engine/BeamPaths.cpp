@@ -124,7 +124,7 @@ bool PrepareBeamUpdate(Entity* entity, int radiusSlot, D3DXVECTOR3* position, D3
 // ---- The step ----
 
 bool ClearWhileShellClosed(EffectInstance& instance, float dt) {
-    if (instance.LinkCount() == 0 || !(LinkedShellOpenness(instance) < 0.00001f)) return false;
+    if (!(LinkedShellOpenness(instance) < 0.00001f)) return false;
     RetireElements(instance);
     instance.lastEmission = 0.0f;
     instance.clock = dt;

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
 #include "base/MathHelper.h"
 #include "base/Ownership.h"
@@ -22,7 +21,6 @@
 #include "effects/engine/ShellOpenness.h"
 #include "effects/engine/WholePart.h"
 #include "scene/Entity.h"
-#include "scene/EntitySurface.h"
 #include "scene/World.h"
 
 namespace {
@@ -332,8 +330,8 @@ void EffectManager::UpdateHTextShell(Entity* entity) {
 void EffectManager::RenderHTextShell(Entity* entity) {
     EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
     if (!instance || !instance->stateBlock || !Device()) return;
-    // A linked shell shows its glyphs only while it is open at all.
-    if (instance->LinkCount() > 0 && !(LinkedShellOpenness(*instance) > 0.001f)) return;
+    // A linked shell shows its glyphs only while it is open at all; without one they always show.
+    if (!(LinkedShellOpenness(*instance) > 0.001f)) return;
     BeginElementPass(entity);
     TextureHooks* textures = context_->Hooks().textures;
     Device()->SetTexture(0, textures ? textures->ResourceTexture(kGlyphAtlasSlot) : nullptr);
