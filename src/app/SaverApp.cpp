@@ -99,7 +99,8 @@ SaverApp::SaverApp()
                        .input = &input,
                        .autopilot = &autopilot,
                        .embeddedMessage = embeddedMessage,
-                       .messageRepeatFrequency = &messageRepeatFrequency},
+                       .messageRepeatFrequency = &messageRepeatFrequency,
+                       .renderTargets = &renderTargets},
                       {.textures = &sceneTextures});
 
     OnScreenSelected(0);

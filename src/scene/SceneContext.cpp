@@ -25,7 +25,7 @@ void SceneContext::Wire(const SceneSources& sources, const SceneHooks& hooks) {
            sources.frameSpeed && sources.previousFrameSpeed && sources.turnFactor && sources.rotationSpeed &&
            sources.baseSpeed && sources.frameTimeX10 && sources.moveInput && sources.turnInput &&
            sources.turnVelocity && sources.autopilotEnabled && sources.input && sources.embeddedMessage &&
-           sources.messageRepeatFrequency &&
+           sources.messageRepeatFrequency && sources.renderTargets &&
            "SceneContext wired without a required field");
 }
 
@@ -58,6 +58,7 @@ D3DXVECTOR3& SceneContext::TurnVelocity() const { return Wired(sources_.turnVelo
 bool SceneContext::AutopilotEnabled() const { return Wired(sources_.autopilotEnabled) != 0; }
 InputDevices* SceneContext::CurrentInput() const { return Wired(sources_.input); }
 Autopilot* SceneContext::CurrentAutopilot() const { return sources_.autopilot ? *sources_.autopilot : nullptr; }
+RenderTargets* SceneContext::CurrentRenderTargets() const { return Wired(sources_.renderTargets); }
 const char* SceneContext::EmbeddedMessage() const { return &Wired(sources_.embeddedMessage); }
 int SceneContext::MessageRepeatFrequency() const { return Wired(sources_.messageRepeatFrequency); }
 

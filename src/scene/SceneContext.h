@@ -25,6 +25,7 @@ class RenderStateManager;
 class EffectValueAccess;
 class Autopilot;
 class InputDevices;
+class RenderTargets;
 struct IDirect3DDevice9;
 
 // The camera and projection values one frustum is built from, copied once per frame.
@@ -103,6 +104,9 @@ struct SceneSources {
     // ---- The settings the glyph columns spell ----
     const char* embeddedMessage;         // the setting "EmbeddedMessage", kEmbeddedMessageSize bytes
     const int* messageRepeatFrequency;   // the setting "Message Repeat Frequency"
+    // The application's render targets of the current screen device (textures A and B, which the plate
+    // effect animates); the pointer it holds is null while the device has none.
+    RenderTargets* const* renderTargets;
 };
 
 // The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have.
@@ -173,6 +177,8 @@ public:
     InputDevices* CurrentInput() const;
     // The autopilot, or null.
     Autopilot* CurrentAutopilot() const;
+    // The current screen device's render targets, or null while it has none.
+    RenderTargets* CurrentRenderTargets() const;
 
     // ---- The settings ----
     // The user's message: kEmbeddedMessageSize bytes, ending at its first zero byte or at the last byte.

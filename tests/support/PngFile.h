@@ -1,5 +1,4 @@
-// Writes 0xAARRGGBB pixels (rows top-down, as WindowDevice reads them) as an RGB PNG file, so a test's image
-// can be looked at.
+// PngFile: writes pixels a test read back (as WindowDevice reads them) as a PNG file, to be looked at.
 #pragma once
 #include <windows.h>
 
@@ -8,7 +7,7 @@
 
 namespace orv::test {
 
-// False when the file cannot be written.
+// 0xAARRGGBB pixels, rows top-down, written as an opaque RGB PNG; false when the file cannot be written.
 bool WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height);
 
 }  // namespace orv::test

@@ -85,7 +85,7 @@ class RecordingSurface final : public RecordingResource<IDirect3DSurface9> {
 public:
     RecordingSurface(RecordingDevice* device, const D3DSURFACE_DESC& desc, RecordingTexture* container)
         : RecordingResource(device, D3DRTYPE_SURFACE), desc(desc), container(container) {
-        pitch = desc.Width * RecordingTexelBytes(desc.Format);
+        pitch = desc.Width * RecordingTexelBytes(desc.Format) + device->rowPadding;
         bits.assign(size_t(pitch) * desc.Height, 0);
     }
     STDMETHOD_(ULONG, AddRef)() override;

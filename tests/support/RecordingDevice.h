@@ -82,6 +82,7 @@ public:
     D3DCAPS9 caps{};                        // returned by GetDeviceCaps
     D3DDISPLAYMODE displayMode{};           // returned by GetDisplayMode and the adapter's display mode
     std::vector<D3DFORMAT> refusedFormats;  // formats CheckDeviceFormat refuses
+    UINT rowPadding = 0;                    // bytes past the texels of every row of a surface made later
     // A later call of the named method (e.g. "CreateTexture", "VertexBuffer::Lock") returns hr: the next
     // one, or the one after `skip` more calls succeed.
     void FailNext(const std::string& method, HRESULT hr, int skip = 0) { failures[method] = {hr, skip}; }

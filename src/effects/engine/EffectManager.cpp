@@ -8,6 +8,7 @@
 #include "effects/engine/EffectInstance.h"
 #include "effects/engine/EffectRecords.h"
 #include "effects/engine/PerDeviceVertexBuffer.h"
+#include "effects/engine/Plates.h"
 #include "scene/Entity.h"
 #include "scene/EntityRenderer.h"
 #include "scene/EntitySurface.h"
@@ -221,6 +222,17 @@ void EffectManager::SetEffectRenderStates(Entity* entity) {
     RenderStateManager* states = context_->RenderStates();
     if (states && surface->renderStates) states->ApplyRenderStates(*surface->renderStates);
     device->SetTexture(0, surface->Texture(context_->Hooks().textures));
+}
+
+void EffectManager::BeginElementPass(Entity* entity) {
+    IDirect3DDevice9* device = Device();
+    if (!device || !entity) return;
+    D3DXMatrixIdentity(&scratchMatrix);
+    SetEffectTranslation(entity);
+    SetEffectRenderStates(entity);
+    EntitySurface* surface = entity->surfaceCount > 0 ? entity->surfaces[0] : nullptr;
+    if (surface && surface->material) device->SetMaterial(surface->material);
+    FaceProxyQuadToCamera(entity);
 }
 
 void EffectManager::WriteSprite(const D3DXVECTOR3& centre, EffectVertex*& cursor, float halfSize,

@@ -11,6 +11,8 @@
 #include <d3d9.h>
 #include <d3dx9math.h>
 
+#include <memory>
+
 #include "base/CursorList.h"
 #include "effects/engine/EffectBatch.h"
 #include "effects/engine/EffectTypeRecord.h"
@@ -19,6 +21,7 @@
 class EffectInstance;
 class EntityRenderer;
 class PerDeviceVertexBuffer;
+class PlateTextures;
 class Scene;
 
 class EffectManager {
@@ -83,6 +86,10 @@ public:
     // The effect vertex format, the shared buffer on stream 0, lighting off, and surface 0's render-state
     // record and texture (none for an entity without surfaces).
     void SetEffectRenderStates(Entity* entity);
+    // Before a pass over the elements of a beam or glyph effect, whose positions are cell-local: the world
+    // transform's translation alone (SetEffectTranslation) and the identity as scratchMatrix, the effect
+    // render states, surface 0's material, and the proxy quad turned to the camera.
+    void BeginElementPass(Entity* entity);
     // Six vertices of a camera-facing sprite at cursor, which advances by six: with U, R the camera's up and
     // right axes times halfSize carried through the upper 3 x 3 of matrix, the corners c+U+R, c-U+R, c+U-R,
     // c+U-R, c-U+R, c-U-R, texture coordinates from the entity's records 0 to 5 (the proxy quad's own for an
@@ -121,6 +128,23 @@ public:
     void RenderHTextShell(Entity* entity);
     void SetHTextShellParamNames(EffectInstance& instance);
 
+    // ---- Beams and plates: "plate shell" (shells/PlateShell.cpp), "pictures shell" (shells/PicturesShell.cpp)
+    // and what both share (engine/Plates.cpp) ----
+    void CreatePlateShell(Entity* entity);
+    void ReleasePlateShell(Entity* entity);
+    void UpdatePlateShell(Entity* entity);
+    void RenderPlateShell(Entity* entity);
+    void StepPlateShell(Entity* entity, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
+                        const D3DXVECTOR3& up);
+    void SetPlateShellParamNames(EffectInstance& instance);
+    void CreatePicturesShell(Entity* entity);
+    void UpdatePicturesShell(Entity* entity);
+    void RenderPicturesShell(Entity* entity);
+    void StepPicturesShell(Entity* entity, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
+                           const D3DXVECTOR3& up);
+    // The plate shell's textures A and B, kept once for every screen device (made at the first use).
+    PlateTextures& PlateTextureCopies();
+
     // The application's frame time and drawing-pass count (0 without a context).
     float FrameTime() const { return context_ ? context_->FrameTime() : 0.0f; }
     int FrameCount() const { return context_ ? context_->FrameCount() : 0; }
@@ -146,4 +170,5 @@ private:
     SharedEffectBuffer shared_[SceneContext::kDeviceSlots];
     IDirect3DDevice9* restored_[SceneContext::kDeviceSlots] = {};
     PerDeviceVertexBuffer* buffers_ = nullptr;  // every effect buffer alive
+    std::unique_ptr<PlateTextures> plateTextures_;
 };

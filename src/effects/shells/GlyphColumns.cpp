@@ -8,10 +8,8 @@
 // quads keep the orientation of the entity and do not turn towards the viewer.
 #include "effects/shells/GlyphColumns.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
 #include "base/MathHelper.h"
 #include "base/Ownership.h"
@@ -21,8 +19,8 @@
 #include "effects/engine/EffectManager.h"
 #include "effects/engine/EffectRecords.h"
 #include "effects/engine/ShellOpenness.h"
+#include "effects/engine/WholePart.h"
 #include "scene/Entity.h"
-#include "scene/EntitySurface.h"
 #include "scene/World.h"
 
 namespace {
@@ -69,18 +67,6 @@ constexpr GlyphRange kGlyphRanges[] = {{40, 0, 16}, {60, 16, 10}, {72, 26, 7}, {
 GlyphAtlasCell atlas[kGlyphAtlasCells] = {};
 
 float Random01() { return float(std::rand()) / kRandMax; }
-
-// The whole part of x, within the range of int (NaN as 0), so no parameter value makes the conversion
-// undefined.
-int WholePart(float x) {
-    if (!(x == x)) return 0;
-    if (x >= 2147483520.0f) return INT_MAX;
-    if (x <= -2147483520.0f) return INT_MIN;
-    return static_cast<int>(x);
-}
-
-// Life lost per second.
-float FadeRate(const float* v) { return 1.0f - 0.95f * v[kFadeTime]; }
 
 // A digit fading through the multiples of its own step turns into another digit.
 void FlickerDigit(BeamElement& glyph) {
@@ -160,14 +146,8 @@ bool AddGlyph(const ColumnStep& step, BeamPath& column, const BeamElement& head)
 // grows, and while it has fallen further than its glyphs reach it adds glyphs, until it is done or the cap
 // is reached.
 void AdvanceColumn(const ColumnStep& step, BeamElement& glyph, float dt) {
+    if (!AdvancesPath(glyph, step.frameCount, dt)) return;
     BeamPath& column = *glyph.path;
-    if (column.lastFrame == step.frameCount) {
-        glyph.head = 0;
-        return;
-    }
-    glyph.head = 1;
-    column.runningTime += dt;
-    column.lastFrame = step.frameCount;
     EffectInstance& instance = step.instance;
     if (instance.elementCount >= step.cap) column.done = 1;
     while (!column.done && float(column.emittedCount) * step.spacing < column.runningTime * column.speed &&
@@ -305,87 +285,56 @@ void EffectManager::UpdateHTextShell(Entity* entity) {
     ColumnStep step{*instance,
                     entity->placement,
                     v[kPartRadius] * 100.0f,
-                    WholePart(float(instance->capacity) * v[kNumParts]),
+                    ElementCap(*instance, v[kNumParts]),
                     FrameCount(),
                     context_->EmbeddedMessage(),
                     context_->MessageRepeatFrequency()};
-    const float fade = FadeRate(v);
+    const float fade = FadeRate(v[kFadeTime]);
 
     // Newest first; glyphs a column adds go to the front and wait for the next pass.
-    BeamElement** link = &instance->elements;
-    while (BeamElement* glyph = *link) {
-        glyph->life = 1.0f - (instance->clock - glyph->birthTime) * fade;
-        BeamPath* column = glyph->path;
-        if (column && column->messageMode == 0) FlickerDigit(*glyph);
-        if (column) {
-            const bool first = link == &instance->elements;
-            AdvanceColumn(step, *glyph, dt);
-            // Glyphs added in front of the list's first glyph now stand between it and the list head.
-            if (first) {
-                while (*link != glyph) link = &(*link)->next;
-            }
-        }
-        if (glyph->life < 0.0f) RetireElement(*instance, link);
-        else link = &glyph->next;
-    }
+    StepElements(*instance, [&](BeamElement& glyph) {
+        glyph.life = 1.0f - (instance->clock - glyph.birthTime) * fade;
+        if (glyph.path && glyph.path->messageMode == 0) FlickerDigit(glyph);
+        AdvanceColumn(step, glyph, dt);
+    });
 
     // New columns, at most ten intervals behind.
     float rate = v[kEmitRate] * 50.0f;
     Clamp(rate, 100.0f, 0.001f);
-    const float interval = 1.0f / rate;
-    float last = instance->lastEmission;
-    if ((instance->clock - last) / interval > 10.0f) last = instance->clock - 10.0f * interval;
-    const int limit = WholePart(1.0f + v[kBeamCount] * 200.0f);
-    while (instance->clock - last > interval && instance->elementCount < step.cap) {
-        auto* column = new (std::nothrow) BeamPath(step.frameCount);
-        if (!column) break;
-        BeamElement* glyph = AddElement(*instance);
-        if (!glyph) {
-            delete column;
-            break;
-        }
-        last += interval;
-        const float lag = instance->clock - last;
-        column->messageMode = 0;
-        column->messagePosition = 0;
-        column->emittedCount = 1;
-        column->liveCount = 1;
-        column->limit = limit;
-        column->runningTime = lag;
-        column->speed = (v[kVelocity] - Random01() * v[kVelocitySpread]) * 250.0f;
-        glyph->head = 1;
-        glyph->elementNumber = 1;
-        glyph->path = column;
+    const int32_t limit = PathLimit(v[kBeamCount]);
+    StartDuePaths(*instance, 1.0f / rate, step.cap, step.frameCount,
+                  [&](BeamPath& column, BeamElement& glyph, float due) {
+                      const float lag = instance->clock - due;
+                      column.messageMode = 0;
+                      column.messagePosition = 0;
+                      column.emittedCount = 1;
+                      column.limit = limit;
+                      column.runningTime = lag;
+                      column.speed = (v[kVelocity] - Random01() * v[kVelocitySpread]) * 250.0f;
 
-        const D3DXVECTOR3 p = RandomFrustumPoint(*instance);
-        const D3DXVECTOR3 depth = p.y == 0.0f ? horizontal : forward;
-        const D3DXVECTOR3 start = entity->Position() + right * p.x + up * p.y + depth * p.z;
-        column->startPoint = start;
-        column->cell = glyph->cell = cameraCell;
-        glyph->frame = step.frame;
-        SetTranslation(glyph->frame, start);
-        glyph->number = RandomGlyph();
-        glyph->birthTime = last;
-        glyph->life = 1.0f - fade * lag;
-        glyph->colour1 = EffectColour(v[kHue1], v[kBright1], v[kSat1]);
-        glyph->colour2 = EffectColour(v[kHue2], v[kBright2], v[kSat2]);
-    }
-    instance->lastEmission = last;
+                      const D3DXVECTOR3 p = RandomFrustumPoint(*instance);
+                      const D3DXVECTOR3 depth = p.y == 0.0f ? horizontal : forward;
+                      const D3DXVECTOR3 start = entity->Position() + right * p.x + up * p.y + depth * p.z;
+                      column.startPoint = start;
+                      column.cell = glyph.cell = cameraCell;
+                      glyph.frame = step.frame;
+                      SetTranslation(glyph.frame, start);
+                      glyph.number = RandomGlyph();
+                      glyph.birthTime = due;
+                      glyph.life = 1.0f - fade * lag;
+                      glyph.colour1 = EffectColour(v[kHue1], v[kBright1], v[kSat1]);
+                      glyph.colour2 = EffectColour(v[kHue2], v[kBright2], v[kSat2]);
+                  });
 }
 
 void EffectManager::RenderHTextShell(Entity* entity) {
     EffectInstance* instance = entity ? entity->EffectPayload() : nullptr;
     if (!instance || !instance->stateBlock || !Device()) return;
-    // A linked shell shows its glyphs only while it is open at all.
-    if (instance->LinkCount() > 0 && !(LinkedShellOpenness(*instance) > 0.001f)) return;
-    SetEffectTranslation(entity);
-    SetEffectRenderStates(entity);
-    IDirect3DDevice9* device = Device();
-    EntitySurface* surface = entity->surfaceCount > 0 ? entity->surfaces[0] : nullptr;
-    if (surface && surface->material) device->SetMaterial(surface->material);
+    // A linked shell shows its glyphs only while it is open at all; without one they always show.
+    if (!(LinkedShellOpenness(*instance) > 0.001f)) return;
+    BeginElementPass(entity);
     TextureHooks* textures = context_->Hooks().textures;
-    device->SetTexture(0, textures ? textures->ResourceTexture(kGlyphAtlasSlot) : nullptr);
-    FaceProxyQuadToCamera(entity);
+    Device()->SetTexture(0, textures ? textures->ResourceTexture(kGlyphAtlasSlot) : nullptr);
 
     const float size = instance->values[kPartRadius] * 50.0f + 0.001f;
     const World* world = context_->CurrentWorld();
@@ -395,11 +344,8 @@ void EffectManager::RenderHTextShell(Entity* entity) {
         // The newest glyphs show colour 2; fading, they move from colour 1 towards it and vanish.
         D3DXCOLOR colour = glyph->colour2;
         if (!(glyph->life > 0.95f)) {
-            const float life = glyph->life;
-            colour.r = glyph->colour2.r + (glyph->colour1.r - glyph->colour2.r) * life;
-            colour.g = glyph->colour2.g + (glyph->colour1.g - glyph->colour2.g) * life;
-            colour.b = glyph->colour2.b + (glyph->colour1.b - glyph->colour2.b) * life;
-            colour.a = glyph->colour1.a * life;
+            colour = LifeColour(*glyph);
+            colour.a = glyph->colour1.a * glyph->life;
         }
         const D3DCOLOR packed = PackColour(colour);
         if (!batch.AddQuad([&](EffectVertex*& cursor) { WriteGlyphQuad(cursor, size, *glyph, packed, world); })) {

@@ -1,7 +1,10 @@
 // The beam elements' pool and the time rebase: a dead element goes to the front of the pool and is reused
-// before any is made; a path goes with its last live element; the rebase and the release reach every path
-// once through its elements, also a path whose head element has died.
+// before any is made; a path ends and goes with its last live element; the pool is freed in part or whole;
+// the rebase (of division or start times) and the release reach every path once through its elements, also a
+// path whose head element has died.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "effects/engine/BeamElements.h"
 #include "effects/engine/EffectInstance.h"
@@ -66,34 +69,73 @@ TEST(BeamElements, ADeadElementIsPooledAndReusedBeforeAnyIsMade) {
     EXPECT_EQ(instance.elementCount, 0);
 }
 
-TEST(BeamElements, TheRebaseMovesEveryClockBackOnceAPathAlsoWithoutAHead) {
+// The paths that ended, in order.
+std::vector<const BeamPath*> ended;
+void RecordEnd(EffectInstance&, const BeamPath& path) { ended.push_back(&path); }
+
+int Pooled(const EffectInstance& instance) {
+    int n = 0;
+    for (const BeamElement* e = instance.freeElements; e; e = e->next) ++n;
+    return n;
+}
+
+TEST(BeamElements, APathEndsOnceWithItsLastElementAndThePoolIsFreedAsFarAsAsked) {
+    ended.clear();
     EffectInstance instance(nullptr, nullptr);
-    BeamPath* headless = AddPath(instance, 3, 40.0f);
-    BeamPath* headed = AddPath(instance, 2, 44.0f);
-    instance.elements->head = 1;
-    headless->runningTime = 30.0f;
-    headed->runningTime = 5.0f;
-    for (int i = 0; i < BeamPath::kDivisions; ++i) headless->divisions[i].time = float(i);
-    instance.clock = 45.5f;
-    instance.lastEmission = 45.25f;
+    const BeamPath* first = AddPath(instance, 3, 0.0f);
+    const BeamPath* second = AddPath(instance, 2, 0.0f);
+    RetireElement(instance, &instance.elements, RecordEnd);
+    EXPECT_TRUE(ended.empty()) << "the path still has a live element";
 
-    RebaseBeamTimes(instance, 45.0f);
-    EXPECT_FLOAT_EQ(instance.clock, 10.5f);
-    EXPECT_FLOAT_EQ(instance.lastEmission, 10.25f);
-    for (const BeamElement* e = instance.elements; e; e = e->next) {
-        EXPECT_FLOAT_EQ(e->birthTime, e->path == headed ? 9.0f : 5.0f);
-    }
-    EXPECT_FLOAT_EQ(headless->runningTime, -5.0f) << "once, not once per element";
-    EXPECT_FLOAT_EQ(headed->runningTime, -30.0f);
-    EXPECT_FLOAT_EQ(headless->divisions[0].time, -35.0f);
-    EXPECT_FLOAT_EQ(headless->divisions[79].time, 44.0f);
-    EXPECT_FLOAT_EQ(headed->divisions[5].time, -35.0f);
-
-    // Release deletes both paths once each, the headless one too, with every element.
-    FreeElements(instance);
+    // The closed-shell clear: every element to the pool, each path ending once.
+    RetireElements(instance, RecordEnd);
+    EXPECT_EQ(ended, (std::vector<const BeamPath*>{second, first}));
     EXPECT_EQ(instance.elements, nullptr);
     EXPECT_EQ(instance.elementCount, 0);
+    EXPECT_EQ(Pooled(instance), 5);
+
+    FreeElements(instance, 2);
+    EXPECT_EQ(Pooled(instance), 3);
     FreeElements(instance);
+    EXPECT_EQ(instance.freeElements, nullptr);
+}
+
+TEST(BeamElements, TheRebaseMovesEveryClockBackOnceAPathAlsoWithoutAHead) {
+    // The glyph columns move their paths' division times, the plate beams their start times.
+    for (PathTimes times : {PathTimes::kDivisions, PathTimes::kStart}) {
+        const bool divisions = times == PathTimes::kDivisions;
+        SCOPED_TRACE(divisions ? "division times" : "start time");
+        EffectInstance instance(nullptr, nullptr);
+        BeamPath* headless = AddPath(instance, 3, 40.0f);
+        BeamPath* headed = AddPath(instance, 2, 44.0f);
+        instance.elements->head = 1;
+        headless->runningTime = 30.0f;
+        headed->runningTime = 5.0f;
+        headless->startTime = 40.0f;
+        for (int i = 0; i < BeamPath::kDivisions; ++i) headless->divisions[i].time = float(i);
+        instance.clock = 45.5f;
+        instance.lastEmission = 45.25f;
+
+        RebaseBeamTimes(instance, 45.0f, times);
+        EXPECT_FLOAT_EQ(instance.clock, 10.5f);
+        EXPECT_FLOAT_EQ(instance.lastEmission, 10.25f);
+        for (const BeamElement* e = instance.elements; e; e = e->next) {
+            EXPECT_FLOAT_EQ(e->birthTime, e->path == headed ? 9.0f : 5.0f);
+        }
+        EXPECT_FLOAT_EQ(headless->runningTime, -5.0f) << "once, not once per element";
+        EXPECT_FLOAT_EQ(headed->runningTime, -30.0f);
+        EXPECT_EQ(headless->liveCount, 3);
+        EXPECT_FLOAT_EQ(headless->startTime, divisions ? 40.0f : 5.0f);
+        EXPECT_FLOAT_EQ(headless->divisions[0].time, divisions ? -35.0f : 0.0f);
+        EXPECT_FLOAT_EQ(headless->divisions[79].time, divisions ? 44.0f : 79.0f);
+        EXPECT_FLOAT_EQ(headed->divisions[5].time, divisions ? -35.0f : 0.0f);
+
+        // Release deletes both paths once each, the headless one too, with every element.
+        FreeElements(instance);
+        EXPECT_EQ(instance.elements, nullptr);
+        EXPECT_EQ(instance.elementCount, 0);
+        FreeElements(instance);
+    }
 }
 
 }  // namespace

@@ -72,9 +72,15 @@ const BuiltType kBuilt[] = {
     {29,
      {&EffectManager::CreateShell, &EffectManager::ReleaseShell, &EffectManager::UpdateShell,
       &EffectManager::RenderShell, &EffectManager::AnimateShell}},
+    {40,
+     {&EffectManager::CreatePlateShell, &EffectManager::ReleasePlateShell, &EffectManager::UpdatePlateShell,
+      &EffectManager::RenderPlateShell, nullptr}},
     {41,
      {&EffectManager::CreateHTextShell, &EffectManager::ReleaseHTextShell, &EffectManager::UpdateHTextShell,
       &EffectManager::RenderHTextShell, nullptr}},
+    {42,
+     {&EffectManager::CreatePicturesShell, &EffectManager::ReleasePlateShell, &EffectManager::UpdatePicturesShell,
+      &EffectManager::RenderPicturesShell, nullptr}},
 };
 
 const BuiltType* BuiltTypeOf(int id) {
@@ -179,7 +185,8 @@ TEST_F(EffectRegistryTest, LabelAppendsStopAtTheField) {
 
 TEST_F(EffectRegistryTest, AnInstanceTakesTheCallbacksOfItsTypeOrNone) {
     registry.RegisterAll(&font);
-    // A record of id 42 with a callback: an unknown id must not get it.
+    // The record of id 42, the last one, where a miss leaves the cursor: an unknown id must not get its
+    // callbacks.
     registry.types.FindById(42);
     registry.types.Current()->callbacks[kRender] = &EffectManager::NoOpCallback;
     for (int id : {42, 43, 0}) {
@@ -188,8 +195,22 @@ TEST_F(EffectRegistryTest, AnInstanceTakesTheCallbacksOfItsTypeOrNone) {
         instance.typeId = id;
         instance.callbacks[kCreate] = &EffectManager::NoOpCallback;
         EXPECT_EQ(instance.TakeType(registry), id == 42);
-        EXPECT_EQ(instance.callbacks[kCreate], nullptr);
+        const EffectCallback create = id == 42 ? &EffectManager::CreatePicturesShell : nullptr;
+        EXPECT_EQ(instance.callbacks[kCreate], create);
         EXPECT_EQ(instance.Has(kRender), id == 42);
+    }
+}
+
+TEST_F(EffectRegistryTest, EveryLoadGivesTheBuiltTypesTheirCallbacksFromTheTable) {
+    registry.RegisterAll(&font);
+    // A record changed after one load is made anew from the table at the next.
+    registry.types.FindById(40);
+    registry.types.Current()->callbacks[kCreate] = nullptr;
+    registry.RegisterAll(&font);
+    for (const BuiltType& type : kBuilt) {
+        const EffectTypeRecord* record = registry.Find(type.id);
+        ASSERT_NE(record, nullptr) << type.id;
+        for (int c = 0; c < kEffectCallbackCount; ++c) EXPECT_EQ(record->callbacks[c], type.callbacks[c]) << type.id;
     }
 }
 

@@ -24,7 +24,7 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
                  "without a required field");
 
     // What the effects, the controllers, the camera flight and the constellations read is required like the
-    // camera.
+    // camera: the message settings and the render targets too.
     using Unwire = void (*)(SceneSources&);
     const Unwire unwiredFields[] = {
         [](SceneSources& s) { s.warpActive = nullptr; },
@@ -47,6 +47,7 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
         [](SceneSources& s) { s.input = nullptr; },
         [](SceneSources& s) { s.embeddedMessage = nullptr; },
         [](SceneSources& s) { s.messageRepeatFrequency = nullptr; },
+        [](SceneSources& s) { s.renderTargets = nullptr; },
     };
     for (Unwire unwire : unwiredFields) {
         SceneSources sources = t.Sources();

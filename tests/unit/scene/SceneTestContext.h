@@ -87,6 +87,7 @@ struct SceneTestContext {
     Autopilot* autopilot = nullptr;
     char embeddedMessage[SceneContext::kEmbeddedMessageSize] = {};
     int messageRepeatFrequency = 100;
+    RenderTargets* renderTargets = nullptr;
     SceneEntityList effects;
     SceneEntityList collidable;
     SceneEntityList dynamic;
@@ -153,7 +154,8 @@ struct SceneTestContext {
                 .input = &input,
                 .autopilot = &autopilot,
                 .embeddedMessage = embeddedMessage,
-                .messageRepeatFrequency = &messageRepeatFrequency};
+                .messageRepeatFrequency = &messageRepeatFrequency,
+                .renderTargets = &renderTargets};
     }
 
     // Builds the world the context points at, as the application does at every scene load.

@@ -18,7 +18,7 @@
 #include "effects/shells/GlyphColumns.h"
 #include "scene_block/CameraRoute.h"
 #include "unit/effects/EffectTestContext.h"
-#include "ShowEntities.h"
+#include "unit/effects/ShowEntities.h"
 
 using orv::test::RecordedCall;
 

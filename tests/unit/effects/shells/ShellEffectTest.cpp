@@ -10,7 +10,7 @@
 #include "effects/engine/PerDeviceVertexBuffer.h"
 #include "effects/engine/ShellOpenness.h"
 #include "unit/effects/EffectTestContext.h"
-#include "ShowEntities.h"
+#include "unit/effects/ShowEntities.h"
 
 using orv::test::RecordedCall;
 

@@ -8,19 +8,13 @@
 
 #include <d3d9.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "effects/engine/ShellOpenness.h"
-#include "scene/ResourceTexture.h"
 #include "scene_block/CameraRoute.h"
-#include "support/PngFile.h"
-#include "support/WindowDevice.h"
-#include "unit/effects/EffectTestContext.h"
-#include "ShowEntities.h"
+#include "unit/effects/ShowEntities.h"
+#include "ShowRig.h"
 
 namespace {
 
@@ -39,44 +33,14 @@ bool Violet(DWORD p) {
 class ShowPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(window.Create(kWidth, kHeight), S_OK);
-        t.backBufferWidth = kWidth;
-        t.backBufferHeight = kHeight;
-        t.aspect = float(kWidth) / float(kHeight);
-        t.currentDevice = window.device;
-        t.renderStates = &states;
-        t.frameTime = kStep;
-        t.SetHooks(services.All());
-        manager = std::make_unique<EffectManager>(&t.context);
-        services.manager = manager.get();
-        services.deviceSlot = &t.deviceSlot;
-        for (int slot = 0; slot < kBuiltinTextureCount; ++slot) {
-            IDirect3DTexture9* texture = nullptr;
-            LoadResourceTexture(window.device, kBuiltinTextureResources[slot], &texture);
-            services.textures[0].push_back(texture);
-        }
-        scene = std::make_unique<Scene>(&t.context);
-        t.currentScene = scene.get();
-        t.MakeWorld();
-        ASSERT_EQ(scene->RestoreDeviceObjects(), S_OK);
-        ASSERT_EQ(manager->OnDeviceRestored(), S_OK);
-
+        ASSERT_NO_FATAL_FAILURE(rig.Open(kWidth, kHeight, kStep));
         show::LookAlong(t, sceneblock::StartView());
         show::PlaceEye(t, sceneblock::StartEye());
-        registry.RegisterAll(nullptr);
-        glyphs = show::MakeEffectEntity(t.context, *scene, *manager, registry, show::BuiltinRecord("hText shell"));
-        shell = show::MakeEffectEntity(t.context, *scene, *manager, registry, show::BuiltinRecord("shell"));
+        glyphs = show::MakeEffectEntity(t.context, *scene, *manager, rig.registry, show::BuiltinRecord("hText shell"));
+        shell = show::MakeEffectEntity(t.context, *scene, *manager, rig.registry, show::BuiltinRecord("shell"));
         ASSERT_TRUE(glyphs->EffectPayload()->Created());
         ASSERT_TRUE(shell->EffectPayload()->Created());
         t.world->Cull();
-    }
-    void TearDown() override {
-        scene.reset();
-        t.currentScene = nullptr;
-        manager.reset();
-        for (IDirect3DTexture9* texture : services.textures[0]) {
-            if (texture) texture->Release();
-        }
     }
 
     // Passes of the frame for `seconds`, the eye moving along the view at `speed` units a second.
@@ -92,7 +56,7 @@ protected:
     }
     // The scene drawn as the application draws it, read back and written as test-images/<name>.png.
     std::vector<DWORD> Shot(const char* name) {
-        IDirect3DDevice9* device = window.device;
+        IDirect3DDevice9* device = rig.window.device;
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->BeginScene();
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -102,12 +66,7 @@ protected:
         device->SetTransform(D3DTS_PROJECTION, &projection);
         scene->Render();
         device->EndScene();
-        std::vector<DWORD> pixels;
-        EXPECT_EQ(window.ReadBackBuffer(&pixels), S_OK);
-        const std::filesystem::path folder = std::filesystem::path(ORV_BINARY_DIR) / "test-images";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(orv::test::WritePng((folder / (std::string(name) + ".png")).string(), pixels, kWidth, kHeight));
-        return pixels;
+        return rig.Shot(name);
     }
     // Of the 3 x 3 tiles of the picture, those with at least `least` pixels that pass the test.
     template <class Test>
@@ -125,13 +84,10 @@ protected:
         return tiles;
     }
 
-    orv::test::WindowDevice window;  // first: it outlives what is made on it
-    SceneTestContext t;
-    RenderStateManager states{&t.currentDevice};
-    EngineServices services;
-    std::unique_ptr<EffectManager> manager;
-    std::unique_ptr<Scene> scene;
-    EffectRegistry registry;
+    show::ShowRig rig;
+    SceneTestContext& t = rig.t;
+    std::unique_ptr<EffectManager>& manager = rig.manager;
+    std::unique_ptr<Scene>& scene = rig.scene;
     Entity* glyphs = nullptr;
     Entity* shell = nullptr;
 };

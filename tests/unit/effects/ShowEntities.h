@@ -2,7 +2,8 @@
 // them: transforms, placement, vertices and surfaces (the texture slot from the surface name, material,
 // render states, own vertices), then the effect record (values, radius, capacity, size, links) with its
 // type's callbacks from the registry; filed in the world and, as at load, created when it is unlinked and in
-// range. Also the camera of the test: where the viewer stands and where it looks.
+// range (or left for the test to file and create). Also the camera of the test: where the viewer stands and
+// where it looks.
 #pragma once
 #include <d3dx9math.h>
 
@@ -50,10 +51,10 @@ inline int SlotOfSurfaceName(const std::string& name) {
     return slot >= 0 && slot <= 22 ? int(slot) : 0;
 }
 
-// A new effect entity of the scene from the record, its type's callbacks taken from the registry and, when
-// unlinked and in range, created.
-inline Entity* MakeEffectEntity(SceneContext& context, Scene& scene, EffectManager& manager, EffectRegistry& registry,
-                                const sceneblock::EntityRecord& record) {
+// A new effect entity of the scene from the record, its type's callbacks taken from the registry (of typeId
+// when given, else of the record's type), neither filed in the world nor created.
+inline Entity* BuildEffectEntity(SceneContext& context, Scene& scene, EffectRegistry& registry,
+                                 const sceneblock::EntityRecord& record, int32_t typeId = 0) {
     auto* entity = new Entity(EntityKind::Effect, &context);
     scene.AddEntity(entity);
     CopyStringN(entity->name, record.name.c_str(), Entity::kNameLength);
@@ -117,10 +118,9 @@ inline Entity* MakeEffectEntity(SceneContext& context, Scene& scene, EffectManag
     scene.renderer.ComposeWorld(entity);
     scene.renderer.ComputeSphere(entity);
     entity->ComputeBox();
-    if (World* world = context.CurrentWorld()) world->Place(entity, entity->cell);
 
     EffectInstance& instance = *entity->EffectPayload();
-    instance.typeId = record.effect.typeId;
+    instance.typeId = typeId != 0 ? typeId : record.effect.typeId;
     CopyStringN(instance.name, record.effect.name.c_str(), EffectInstance::kNameLength);
     for (int k = 0; k < EffectInstance::kValueCount; ++k) instance.values[k] = record.effect.values[size_t(k)];
     instance.radius = record.effect.radius;
@@ -129,6 +129,15 @@ inline Entity* MakeEffectEntity(SceneContext& context, Scene& scene, EffectManag
     instance.size = record.effect.size;
     for (const std::string& link : record.effect.links) instance.AddLink(link.c_str());
     instance.TakeType(registry);
+    return entity;
+}
+
+// The record's effect entity as the scene load leaves it: built, filed in the world and, when unlinked and
+// in range, created.
+inline Entity* MakeEffectEntity(SceneContext& context, Scene& scene, EffectManager& manager, EffectRegistry& registry,
+                                const sceneblock::EntityRecord& record) {
+    Entity* entity = BuildEffectEntity(context, scene, registry, record);
+    if (World* world = context.CurrentWorld()) world->Place(entity, entity->cell);
     manager.CreateAtLoad(entity, scene);
     return entity;
 }
