@@ -26,6 +26,7 @@ void SceneContext::Wire(const SceneSources& sources, const SceneHooks& hooks) {
            sources.turnInput && sources.turnVelocity && sources.autopilotEnabled && sources.input &&
            "SceneContext wired without a required field");
     assert((sources.warpActive == nullptr) == (sources.warpRamp == nullptr) && "the warp comes as a pair");
+    assert(hooks.effects && "SceneContext wired without effect hooks");
 }
 
 D3DXVECTOR3& SceneContext::CameraPosition() const { return Wired(sources_.cameraPosition); }

@@ -82,7 +82,7 @@ struct SceneSources {
     // marker alpha.
     Scene* const* scene;
     // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
-    // Null while the program has no effect engine, which reads as no access.
+    // Null reads as no access (a test's context without the engine).
     EffectValueAccess* effectValues;
     // ---- The camera flight: what the flight paths and the autopilot read and write besides the camera ----
     const float* appTime;      // the shell's app time, seconds
@@ -102,7 +102,8 @@ struct SceneSources {
     Autopilot* const* autopilot;
 };
 
-// The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have.
+// The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have. The
+// effect hooks are required.
 struct SceneHooks {
     EffectHooks* effects = nullptr;
     SoundSourceHooks* soundSources = nullptr;

@@ -1,6 +1,6 @@
 // The scene context's wiring: a debug build stops at a field the owner left unwired, whether the context was
-// never wired or wired without it; the warp, the effect values and the autopilot alone may stay unwired,
-// reading as no warp, no access and no autopilot.
+// never wired or wired without it, and at a context wired without the effect hooks; the warp, the effect
+// values and the autopilot alone may stay unwired, reading as no warp, no access and no autopilot.
 #include "scene/SceneContext.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,11 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
         SceneSources sources = t.Sources();
         unwire(sources);
         SceneContext context;
-        EXPECT_DEATH(context.Wire(sources, {}), "without a required field");
+        EXPECT_DEATH(context.Wire(sources, {.effects = &t.quietEffects}), "without a required field");
     }
+    // The effect engine's hooks are required too.
+    SceneContext withoutEffects;
+    EXPECT_DEATH(withoutEffects.Wire(t.Sources(), {.textures = &t.quietEffects}), "without effect hooks");
 #endif
 }
 
@@ -64,7 +67,7 @@ TEST(SceneContext, TheWarpTheEffectValuesAndTheAutopilotMayStayUnwiredAndReadAsN
     sources.warpRamp = nullptr;
     sources.effectValues = nullptr;
     sources.autopilot = nullptr;
-    withoutOptional.Wire(sources, {});
+    withoutOptional.Wire(sources, {.effects = &t.quietEffects});
     EXPECT_EQ(withoutOptional.ActiveWarpRamp(), 0.0f);
     EXPECT_EQ(withoutOptional.EffectValues(), nullptr);
     EXPECT_EQ(withoutOptional.CurrentAutopilot(), nullptr);

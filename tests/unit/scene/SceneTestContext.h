@@ -29,10 +29,14 @@ public:
     void ClearEffectFlags(EffectInstance&) override {}
     void UpdateEffect(Entity&) override {}
     void RenderEffect(Entity&) override {}
+    void LoadEffect(Entity&, const EffectRecordFields&) override {}
+    void AddEffectLink(Entity&, const char*) override {}
+    void CreateEffectAtLoad(Entity&) override {}
     SoundSource* NewSoundSource(Entity&) override { return nullptr; }
     void RemoveSoundSource(SoundSource*) override {}
     FlightPath* NewFlightPath(Entity&) override { return nullptr; }
     void DeleteFlightPath(FlightPath*) override {}
+    HRESULT LoadFlightPath(Entity&, RecordCursor&) override { return E_FAIL; }
     void ReleaseController(CurveController*) override {}
     void DeleteMotionPath(MotionPath*) override {}
     void RemoveParticleSets(Entity&) override {}
@@ -87,6 +91,7 @@ struct SceneTestContext {
     SceneEntityList collidable;
     SceneEntityList dynamic;
     SceneEntityList cameraRelative;
+    QuietHooks quietEffects;
     SceneContext context;
 
     SceneTestContext() {
@@ -105,8 +110,12 @@ struct SceneTestContext {
     SceneTestContext(const SceneTestContext&) = delete;
     SceneTestContext& operator=(const SceneTestContext&) = delete;
 
-    // Wires the context to this object's fields and the given hooks, as the application wires its own.
-    void SetHooks(const SceneHooks& hooks) { context.Wire(Sources(), hooks); }
+    // Wires the context to this object's fields and the given hooks, as the application wires its own; the
+    // required effect hooks are quiet ones unless given.
+    void SetHooks(SceneHooks hooks) {
+        if (!hooks.effects) hooks.effects = &quietEffects;
+        context.Wire(Sources(), hooks);
+    }
 
     // This object's fields as a context's sources.
     SceneSources Sources() {
