@@ -66,29 +66,18 @@ void SceneLoader::RebuildWorld() {
     *targets_.world = new World(context_);
 }
 
-SceneLoader::SavedView SceneLoader::SaveView() const {
-    SavedView saved{*targets_.baseSpeed, *targets_.nearPlane, *targets_.farPlane, *targets_.zoom,
-                    *targets_.orthographic, context_->CameraMatrix(), context_->CameraPosition(), {}};
-    for (int i = 0; i < SceneHeaderLayout::kStoredViewCount; ++i) saved.storedViews[i] = targets_.storedViews[i];
-    return saved;
-}
-
-void SceneLoader::RestoreView(const SavedView& saved) {
-    *targets_.baseSpeed = saved.baseSpeed;
-    *targets_.nearPlane = saved.nearPlane;
-    *targets_.farPlane = saved.farPlane;
-    *targets_.zoom = saved.zoom;
-    *targets_.orthographic = saved.orthographic;
-    context_->CameraMatrix() = saved.cameraMatrix;
-    context_->CameraPosition() = saved.cameraPosition;
-    for (int i = 0; i < SceneHeaderLayout::kStoredViewCount; ++i) targets_.storedViews[i] = saved.storedViews[i];
+void SceneLoader::PlaceWorldCamera() {
+    World* world = *targets_.world;
+    context_->CameraPosition() = cameraPosition_;
+    world->cameraPoint = cameraPoint_;
+    world->MoveCamera(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
 }
 
 HRESULT SceneLoader::Load(const BYTE* data, size_t size) {
     cursor = 0;
+    headerRead_ = placed_ = false;
     Scene* scene = context_ ? context_->CurrentScene() : nullptr;
     if (!scene) return E_FAIL;
-    const SavedView saved = SaveView();
     RebuildWorld();
     scene->Clear(0);
 
@@ -99,10 +88,12 @@ HRESULT SceneLoader::Load(const BYTE* data, size_t size) {
     for (int32_t i = 0; ok && i < entityCount; ++i) ok = ReadEntity(in, &cameraTaken);
     cursor = in.Offset();
     if (!ok) {
-        // Refused whole: nothing of the block stays, neither its entities nor their placements in the world.
+        // Refused whole: nothing of the block stays, neither its entities nor where the world filed them.
         scene->Clear(0);
-        RestoreView(saved);
-        RebuildWorld();
+        if (placed_) {
+            RebuildWorld();
+            if (headerRead_) PlaceWorldCamera();
+        }
         return E_FAIL;
     }
 
@@ -141,11 +132,10 @@ bool SceneLoader::ReadHeader(RecordCursor& in, int32_t* entityCount) {
     *targets_.orthographic = viewMode;
     *targets_.zoom = zoom;
     for (int i = 0; i < SceneHeaderLayout::kStoredViewCount; ++i) targets_.storedViews[i] = views[i];
-    World* world = *targets_.world;
-    world->cameraPoint = worldPoint;
-    context_->CameraPosition() = position;
-    // The camera's cell state, rebuilt from the loaded point.
-    world->MoveCamera(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    cameraPosition_ = position;
+    cameraPoint_ = worldPoint;
+    headerRead_ = true;
+    PlaceWorldCamera();
     return true;
 }
 
@@ -194,6 +184,7 @@ bool SceneLoader::ReadEntity(RecordCursor& in, bool* cameraTaken) {
     entity->ComputeBox();
     entity->markerFlag = 0;
     (*targets_.world)->Place(entity, entity->cell);
+    placed_ = true;
 
     return entity->kind != EntityKind::Effect || ReadEffectInstance(in, *entity);
 }

@@ -7,7 +7,7 @@
 // 4..6, view modes 0..3), every index against what it indexes, every name against its field, every cell
 // against the world (a target cell may also be 0xDEAFADDD, none), and no float that is not finite is taken.
 // A block that breaks any of it is refused whole: the load fails and leaves the scene empty, without a camera
-// entity, in a new empty world, with the camera and view fields as they were before the load.
+// entity, in a world without entities. A header that was read whole stays in the camera and view fields.
 //
 // The reader stands on the scene floor; the payloads of the floors above it are filled through their hooks:
 // an effect record through the effect engine's, a camera path record through the camera flight's (a context
@@ -73,18 +73,10 @@ public:
     size_t cursor = 0;
 
 private:
-    // The view fields as they were before a load, given back when the block is refused.
-    struct SavedView {
-        float baseSpeed, nearPlane, farPlane, zoom;
-        int orthographic;
-        D3DXMATRIX cameraMatrix;
-        D3DXVECTOR3 cameraPosition;
-        StoredView storedViews[SceneHeaderLayout::kStoredViewCount];
-    };
-
     void RebuildWorld();
-    SavedView SaveView() const;
-    void RestoreView(const SavedView& saved);
+    // The header's camera position and point into the world, whose camera cell state is then rebuilt from
+    // them (a new world takes the position in its start cell).
+    void PlaceWorldCamera();
 
     bool ReadHeader(RecordCursor& in, int32_t* entityCount);
     bool ReadEntity(RecordCursor& in, bool* cameraTaken);
@@ -100,4 +92,10 @@ private:
 
     SceneContext* context_;
     SceneLoadTargets targets_;
+    // The last load's header camera position and point (cell units), once the header was read whole.
+    D3DXVECTOR3 cameraPosition_ = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 cameraPoint_ = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    bool headerRead_ = false;
+    // Whether the last load filed an entity in the world.
+    bool placed_ = false;
 };

@@ -61,7 +61,7 @@ struct SceneTestContext {
     float farPlane = 5000.0f;
     UINT backBufferWidth = 640;
     UINT backBufferHeight = 480;
-    World* world = nullptr;
+    World* world = nullptr;  // owned; replaced by MakeWorld and by a scene load
     IDirect3DDevice9* currentDevice = nullptr;
     unsigned deviceSlot = 0;
     D3DXMATRIX viewMatrix;
@@ -107,6 +107,7 @@ struct SceneTestContext {
         context.dynamic = &dynamic;
         context.cameraRelative = &cameraRelative;
     }
+    ~SceneTestContext() { delete world; }
     SceneTestContext(const SceneTestContext&) = delete;
     SceneTestContext& operator=(const SceneTestContext&) = delete;
 
@@ -159,10 +160,9 @@ struct SceneTestContext {
 
     // Builds the world the context points at, as the application does at every scene load.
     World& MakeWorld() {
-        ownedWorld.reset();
+        delete world;
         world = nullptr;
-        ownedWorld = std::make_unique<World>(&context);
-        world = ownedWorld.get();
+        world = new World(&context);
         world->MoveCamera(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
         return *world;
     }
@@ -171,8 +171,6 @@ struct SceneTestContext {
     void MoveCameraTo(const D3DXVECTOR3& p) {
         world->MoveCamera((p - world->cameraPoint) * World::kCellToLocal);
     }
-
-    std::unique_ptr<World> ownedWorld;
 };
 
 // The index of the cell centred at centre (cell units), or -1.
