@@ -13,14 +13,16 @@
 
 namespace orv::test {
 
-// The application with a frame step that only counts, since the flight is not what these tests are about.
+// The application with a frame step that only counts, since the flight is not what most of these tests are
+// about; with `flies` set it runs the application's own frame step too.
 class AppProbe : public SaverApp {
 public:
     HRESULT StepFrame() override {
         ++steps;
-        return S_OK;
+        return flies ? SaverApp::StepFrame() : S_OK;
     }
     int steps = 0;
+    bool flies = false;
 };
 
 // The colour of the staged texture of a slot, so a test can tell which resource a slot holds.
