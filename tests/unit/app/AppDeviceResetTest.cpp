@@ -5,12 +5,11 @@
 
 #include <d3d9.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
+#include "RealScreens.h"
 #include "base/Ownership.h"
 #include "base/TextureFont.h"
 #include "d3d9/D3D9TestHooks.h"
@@ -21,8 +20,6 @@
 
 namespace orv::test {
 namespace {
-
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 // An effect type whose Create makes a default-pool buffer of its own (one per screen device, as every effect
 // buffer is) and whose Render draws sprites through the shared buffer, then two triangles from its own; each
@@ -78,70 +75,7 @@ public:
     std::vector<std::string>* releasedNames = nullptr;  // outlives the manager
 };
 
-class AppDeviceReset : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (int slot = 0; slot < kBuiltinTextureCount; ++slot) {
-            resources.AddDds(kBuiltinTextureResources[slot], MakeDds32(8, 8, SlotColour(slot)));
-        }
-        resources.Install();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainWindowProc;
-        wc.lpszClassName = "OrvAppResetWindow";
-        RegisterClassA(&wc);
-        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d, nullptr);
-    }
-    void TearDown() override {
-        if (app) {
-            if (app->screenCount > 0) app->ReleaseScreens();
-            EXPECT_EQ(app->errorPending, 0);
-            app.reset();
-        }
-        for (HWND w : windows) DestroyWindow(w);
-        if (direct3d) direct3d->Release();
-    }
-
-    // Opens a windowed device with a depth buffer on a window of its own as screen `unit`.
-    void OpenScreen(unsigned unit, int x) {
-        HWND window = CreateWindowExA(0, "OrvAppResetWindow", "reset", WS_POPUP, x, 0, 160, 120, nullptr, nullptr,
-                                      nullptr, nullptr);
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_NE(window, nullptr) << "no window: this test needs an X display (DISPLAY is "
-                                   << (display ? std::string("\"") + display + "\"" : std::string("not set")) << ")";
-        ShowWindow(window, SW_SHOW);
-        windows.push_back(window);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 160;
-        pp.BackBufferHeight = 120;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-                  S_OK);
-        ScreenDevice& screen = app->screens[unit];
-        screen.device = device;  // the framework releases it with the screen
-        screen.presentParameters = pp;
-        app->screenCount = unit + 1;
-        app->SelectUnit(unit);
-        ASSERT_EQ(app->OnDeviceCreated(), S_OK);
-        screen.objectsCreated = 1;
-        ASSERT_EQ(app->OnDeviceRestored(), S_OK);
-        screen.objectsRestored = 1;
-    }
-
-    StagedResources resources;
-    IDirect3D9* direct3d = nullptr;
-    std::vector<HWND> windows;
-    std::unique_ptr<AppProbe> app = std::make_unique<AppProbe>();
-};
+class AppDeviceReset : public RealScreens {};
 
 TEST_F(AppDeviceReset, AResetOfOneScreenRebuildsItsDeviceObjectsOnly) {
     ASSERT_NO_FATAL_FAILURE(OpenScreen(0, 0));
