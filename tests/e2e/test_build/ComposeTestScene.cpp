@@ -1,40 +1,28 @@
-// orv_compose_test_scene: writes the scene blocks the end-to-end tests load into the test build.
-//   orv_compose_test_scene NAME FILE
-// NAME "mesh-and-effect": a red box 400 units ahead of the start camera, in cell 6, and an effect of the given
-// type beside it (type 29 unless a third argument names another), no camera entity.
+// orv_compose_test_scene: writes the scene blocks the end-to-end tests load into the test build and the fuzz
+// target of the scene reader starts from (tests/support/ComposedScenes.h says what they hold).
+//   orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE]   a box ahead of the camera, an effect beside it
+//                                                                (type 29 unless given)
+//   orv_compose_test_scene every-record FILE                     one of each record the reader knows
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "scene_block/SceneBlockWriter.h"
-
-namespace {
-
-sceneblock::SceneBlock MeshAndEffect(int32_t effectType) {
-    using namespace sceneblock;
-    SceneBlock b;
-    b.header.zoom = 11.55f;
-    EntityRecord box = MeshEntity("box", CubeVertices(200.0f));
-    box.PlaceAt(D3DXVECTOR3(0.0f, 0.0f, 400.0f));
-    box.surfaces[0].material.Ambient = {1.0f, 0.1f, 0.1f, 1.0f};
-    box.surfaces[0].material.Diffuse = {1.0f, 0.1f, 0.1f, 1.0f};
-    box.surfaces[0].renderStates.cullMode = D3DCULL_NONE;
-    b.entities.push_back(box);
-    b.entities.push_back(EffectEntity(effectType, "effect", D3DXVECTOR3(300.0f, 0.0f, 400.0f)));
-    return b;
-}
-
-}  // namespace
+#include "support/ComposedScenes.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3 || std::string(argv[1]) != "mesh-and-effect") {
-        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE]\n");
+    const std::string name = argc >= 3 ? argv[1] : "";
+    sceneblock::SceneBlock block;
+    if (name == "mesh-and-effect" && argc <= 4) {
+        block = orv::test::MeshAndEffectBlock(argc == 4 ? static_cast<int32_t>(std::atoi(argv[3])) : 29);
+    } else if (name == "every-record" && argc == 3) {
+        block = orv::test::EveryRecordBlock();
+    } else {
+        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE] | every-record FILE\n");
         return 2;
     }
-    const int32_t type = argc > 3 ? static_cast<int32_t>(std::atoi(argv[3])) : 29;
-    const sceneblock::Bytes block = sceneblock::WriteSceneBlock(MeshAndEffect(type));
+    const sceneblock::Bytes bytes = sceneblock::WriteSceneBlock(block);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return out.good() ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LoaderTestContext.h"
+#include "support/ComposedScenes.h"
 #include "base/ColorFunctions.h"
 #include "effects/engine/EffectRecords.h"
 #include "scene/BuiltinSceneBlock.h"
@@ -23,91 +24,13 @@
 namespace {
 
 using namespace sceneblock;
+using orv::test::EveryRecordBlock;
+using orv::test::TrackWithKeys;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 Bytes BuiltinBlock() { return Bytes(kBuiltinSceneBlock, kBuiltinSceneBlock + kBuiltinSceneBlockSize); }
-
-std::vector<PathKeyRecord> StraightKeys(int count) {
-    std::vector<PathKeyRecord> keys;
-    for (int k = 0; k < count; ++k) {
-        PathKeyRecord key;
-        key.time = float(k);
-        key.position = D3DXVECTOR3(0.0f, 0.0f, -100.0f - 50.0f * float(k));
-        keys.push_back(key);
-    }
-    return keys;
-}
-
-TrackRecord Track(int32_t slot, const std::string& name) {
-    TrackRecord t;
-    t.slot = slot;
-    t.code = 0x21B;  // u scroll, looping, surface 0
-    t.radius = 300.0f;
-    t.clock = 0.25f;
-    t.scale = 2.0f;
-    t.name = name;
-    for (int k = 0; k < 4; ++k) {
-        t.keys.push_back({float(k), 0.5f * float(k), {1.0f, 0.5f}, {float(k), 1.0f}, {2.0f, float(k)}});
-    }
-    return t;
-}
-
-// A block with one of each record the reader knows: a camera with a short route, a mesh with two surfaces
-// (one with own vertices), tracks and a motion path, a sound, and an effect linked to the mesh.
-SceneBlock RichBlock() {
-    SceneBlock b;
-    b.header.flightSpeed = 42.0f;
-    b.header.nearPlane = 2.0f;
-    b.header.farPlane = 4000.0f;
-    b.header.zoom = 7.0f;
-    b.header.viewMode = 0;
-    b.header.cameraPosition = D3DXVECTOR3(0.0f, 0.0f, -100.0f);
-    b.header.cameraWorldPoint = D3DXVECTOR3(0.5f, 0.5f, 0.52f);
-
-    EntityRecord camera = CameraEntity("cam", StraightKeys(5));
-    camera.targetCell = 6;
-    b.entities.push_back(camera);
-
-    EntityRecord mesh = MeshEntity("box", CubeVertices(50.0f));
-    mesh.PlaceAt(D3DXVECTOR3(0.0f, 0.0f, 300.0f));
-    mesh.collidable = 1;
-    mesh.surfaces[0].name = "texture\\\\013.png";
-    SurfaceRecord own;
-    own.name = "texture\\\\015.png";
-    own.indexCount = 6;
-    own.ownVertexFlag = 1;
-    own.ownVertices = OwnCopies(std::vector<VertexRecord>(mesh.vertices.begin(), mesh.vertices.begin() + 6));
-    own.material.Ambient = {1.0f, 0.0f, 0.0f, 1.0f};
-    mesh.surfaces.push_back(own);
-    mesh.tracks = std::vector<TrackRecord>{Track(2, "scroll"), Track(7, "other")};
-    MotionPathRecord path;
-    path.transform = TranslationMatrix(D3DXVECTOR3(10.0f, 20.0f, 30.0f));
-    path.tag = 77;
-    path.totalLength = -1.0f;  // replaced when the path is measured
-    for (int p = 0; p < 4; ++p) {
-        MotionPointRecord point;
-        point.length = 123.0f;
-        point.position = D3DXVECTOR3(100.0f * float(p), 0.0f, 0.0f);
-        point.scale = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
-        path.points.push_back(point);
-    }
-    mesh.motionPath = path;
-    b.entities.push_back(mesh);
-
-    EntityRecord sound = MeshEntity("hum", CubeVertices(10.0f));
-    sound.kind = EntityKind::Sound;
-    sound.sound.waveName = "hum.wav";
-    b.entities.push_back(sound);
-
-    EntityRecord effect = EffectEntity(29, "fx", D3DXVECTOR3(0.0f, 0.0f, 500.0f));
-    effect.effect.values[3] = 0.75f;
-    effect.effect.radius = 88.0f;
-    effect.effect.links = {"box"};
-    b.entities.push_back(effect);
-    return b;
-}
 
 class SceneLoaderTest : public ::testing::Test {
 protected:
@@ -232,7 +155,7 @@ TEST_F(SceneLoaderTest, EveryCutOfTheBuiltInBlockIsRefusedWhole) {
 }
 
 TEST_F(SceneLoaderTest, ComposedRecordsLandInTheClassesThatCarryThem) {
-    ASSERT_EQ(t.Load(WriteSceneBlock(RichBlock())), S_OK);
+    ASSERT_EQ(t.Load(WriteSceneBlock(EveryRecordBlock())), S_OK);
     const std::vector<Entity*> e = t.Entities();
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(t.baseSpeed, 42.0f);
@@ -307,13 +230,13 @@ TEST_F(SceneLoaderTest, ComposedRecordsLandInTheClassesThatCarryThem) {
     EXPECT_EQ(fx.Link(0)->entity, nullptr);
 
     // A second load replaces everything, without leaking the first scene's controllers or paths.
-    ASSERT_EQ(t.Load(WriteSceneBlock(RichBlock())), S_OK);
+    ASSERT_EQ(t.Load(WriteSceneBlock(EveryRecordBlock())), S_OK);
     EXPECT_EQ(t.scene().all.count, 4);
 }
 
 TEST_F(SceneLoaderTest, ASecondTrackForASlotReplacesTheFirst) {
-    SceneBlock b = RichBlock();
-    b.entities[1].tracks->push_back(Track(2, "again"));
+    SceneBlock b = EveryRecordBlock();
+    b.entities[1].tracks->push_back(TrackWithKeys(2, "again"));
     ASSERT_EQ(t.Load(WriteSceneBlock(b)), S_OK);
     EXPECT_STREQ(t.Entities()[1]->controllers[2]->name, "again");
 }
@@ -391,7 +314,7 @@ TEST_F(SceneLoaderTest, EveryValueOutsideItsBoundIsRefusedWhole) {
         {"effect size infinite", [&](SceneBlock& b) { effect(b).effect.size.z = kInf; }},
     };
     for (const Case& c : cases) {
-        SceneBlock b = RichBlock();
+        SceneBlock b = EveryRecordBlock();
         c.edit(b);
         ASSERT_EQ(t.Load(WriteSceneBlock(b)), E_FAIL) << c.what;
         ExpectRefusedWhole(c.what);
@@ -423,7 +346,7 @@ TEST_F(SceneLoaderTest, EveryValueOutsideItsBoundIsRefusedWhole) {
          }},
     };
     for (const Case& c : fits) {
-        SceneBlock b = RichBlock();
+        SceneBlock b = EveryRecordBlock();
         c.edit(b);
         EXPECT_EQ(t.Load(WriteSceneBlock(b)), S_OK) << c.what;
         EXPECT_EQ(t.scene().all.count, 4) << c.what;
@@ -432,7 +355,7 @@ TEST_F(SceneLoaderTest, EveryValueOutsideItsBoundIsRefusedWhole) {
 
 TEST_F(SceneLoaderTest, ARefusedBlockAfterAGoodOneLeavesNothingOfEither) {
     // The camera of this block's header stands outside cell 6.
-    SceneBlock b = RichBlock();
+    SceneBlock b = EveryRecordBlock();
     b.header.cameraPosition = D3DXVECTOR3(0.0f, 3000.0f, 0.0f);
     ASSERT_EQ(t.Load(WriteSceneBlock(b)), S_OK);
     const int32_t cell = t.world->currentCell;
@@ -450,7 +373,7 @@ TEST_F(SceneLoaderTest, ARefusedBlockAfterAGoodOneLeavesNothingOfEither) {
 }
 
 TEST_F(SceneLoaderTest, ARefusedHeaderChangesNoViewField) {
-    SceneBlock b = RichBlock();
+    SceneBlock b = EveryRecordBlock();
     b.header.viewMode = 4;
     ASSERT_EQ(t.Load(WriteSceneBlock(b)), E_FAIL);
     ExpectRefusedWhole("view mode 4");
@@ -500,14 +423,14 @@ TEST_F(SceneLoaderTest, ASurfaceNamesItsTextureSlotInHexadecimalAfterItsPrefix) 
 TEST_F(SceneLoaderTest, AContextWithoutPayloadHooksStillReadsEveryRecord) {
     // Without flight-path and controller hooks the camera path, tracks and motion path are read past.
     t.SetHooks({.effects = &t.effectHooks});
-    ASSERT_EQ(t.Load(WriteSceneBlock(RichBlock())), S_OK);
+    ASSERT_EQ(t.Load(WriteSceneBlock(EveryRecordBlock())), S_OK);
     const std::vector<Entity*> e = t.Entities();
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0]->FlightPathPayload(), nullptr);
     EXPECT_EQ(e[1]->motionPath, nullptr);
     EXPECT_EQ(e[1]->hasControllers, 0);
     EXPECT_EQ(e[3]->EffectPayload()->LinkCount(), 1);
-    SceneBlock cut = RichBlock();
+    SceneBlock cut = EveryRecordBlock();
     cut.entities[0].cameraPath.declaredKeyCount = 1 << 26;
     EXPECT_EQ(t.Load(WriteSceneBlock(cut)), E_FAIL);
     t.SetHooks({.effects = &t.effectHooks, .flightPaths = &t.flightHooks, .controllers = &t.controllers});
