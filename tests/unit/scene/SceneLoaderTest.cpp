@@ -97,8 +97,8 @@ TEST_F(SceneLoaderTest, TheBuiltInBlockLoadsItsFourEntitiesInOrderAndConsumesEve
         EXPECT_EQ(instance->capacity, 6144);
         EXPECT_EQ(e.placementKind, EntityPlacement::Dynamic);
         EXPECT_EQ(e.vertexCount, 6);
-        // Every type is inert here, so none is created.
-        EXPECT_FALSE(instance->Created());
+        // All three lie in range of the start camera: each is created when its type has a Create.
+        EXPECT_EQ(instance->Created(), instance->Has(kCreate)) << e.name;
     }
     EXPECT_EQ(t.scene().effects.count, 3);
 
