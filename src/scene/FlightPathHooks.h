@@ -1,5 +1,6 @@
-// FlightPathHooks: the flight path a camera entity carries. Implemented by the camera flight; while the
-// program has none the context's pointer is null and camera entities carry no path.
+// FlightPathHooks: the flight path a camera entity carries. Implemented by the camera flight; while a context
+// has none its pointer is null, camera entities carry no path and the scene reader steps over their camera
+// path records.
 #pragma once
 #include <windows.h>
 
