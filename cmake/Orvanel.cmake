@@ -1,8 +1,8 @@
 # Build helpers shared by the Linux and the Windows configuration.
 
 function(orv_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wno-unused-parameter
-    -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+    -Wno-unused-parameter -Wno-missing-field-initializers)
   if(ORVANEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -11,10 +11,14 @@ endfunction()
 # Options every target of the Linux build carries (sanitizers must be on everywhere or nowhere).
 function(orv_common target)
   orv_warnings(${target})
-  if(ORVANEL_SANITIZE AND NOT WIN32)
+  if((ORVANEL_SANITIZE OR ORVANEL_FUZZ) AND NOT WIN32)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+  # The fuzz build gives libFuzzer the coverage of everything it links.
+  if(ORVANEL_FUZZ AND NOT WIN32)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
 

@@ -11,6 +11,7 @@
 #include "app/SaverApp.h"
 #include "app/Screenshot.h"
 #include "base/TextureFont.h"
+#include "camera/Autopilot.h"
 #include "input/InputDevices.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
@@ -155,8 +156,18 @@ void SaverApp::TakeScreenshot() {
     }
 }
 
-// Back to the camera of the home cell, which the autopilot's camera target list names; the program has no
-// autopilot yet, so the current camera and cell stay.
+// Back to the home cell, onto the recorded path of its camera nearest the cell's centre, from the path's
+// start. Without such a path (no camera there, or none that can fly) the viewer stays where it is.
 void SaverApp::SwitchView() {
-    // Later here: the autopilot's camera of the home cell becomes the camera.
+    if (autopilot == nullptr || world == nullptr) {
+        return;
+    }
+    const int32_t cell = world->currentCell;
+    const D3DXVECTOR3 centre = world->currentCellCentre;
+    world->currentCell = World::kStartCell;
+    world->currentCellCentre = world->CellCentre(World::kStartCell);
+    if (!autopilot->JumpToRecordedPath(World::kStartCell)) {
+        world->currentCell = cell;
+        world->currentCellCentre = centre;
+    }
 }

@@ -7,10 +7,18 @@
 
 #include "base/Ownership.h"
 #include "base/TextureFont.h"
+#include "camera/Autopilot.h"
+#include "camera/FlightPath.h"
+#include "effects/engine/EffectManager.h"
+#include "effects/engine/SceneCatalog.h"
 #include "input/InputDevices.h"
+#include "scene/BuiltinSceneBlock.h"
+#include "scene/ControllerSet.h"
+#include "scene/CurveController.h"
 #include "scene/Entity.h"
 #include "scene/FogStates.h"
 #include "scene/Frustum.h"
+#include "scene/MotionPath.h"
 #include "scene/PickResult.h"
 #include "scene/RenderTargets.h"
 #include "scene/Scene.h"
@@ -35,8 +43,31 @@ IDirect3DTexture9* SaverAppTextures::ResourceTexture(int slot) {
     return holder != nullptr ? holder->texture : nullptr;
 }
 
+void SaverAppControllers::ReleaseController(CurveController* controller) {
+    if (app_.controllerSet != nullptr) {
+        app_.controllerSet->Remove(controller);
+    }
+    delete controller;
+}
+
+void SaverAppControllers::DeleteMotionPath(MotionPath* path) { delete path; }
+
+void SaverAppControllers::ClearControllers() {
+    if (app_.controllerSet != nullptr) {
+        app_.controllerSet->Clear();
+    }
+}
+
 SaverApp::SaverApp()
-    : screenQuad(&device), collisionSystem(&sceneContext), constellations(&sceneContext), sceneTextures(*this) {
+    : sceneBlock(kBuiltinSceneBlock),
+      sceneBlockSize(kBuiltinSceneBlockSize),
+      screenQuad(&device),
+      collisionSystem(&sceneContext),
+      constellations(&sceneContext),
+      sceneTextures(*this),
+      effectHooks(&effectManager, &sceneCatalog),
+      flightHooks(sceneContext),
+      controllerHooks(*this) {
     theApp = this;
     std::srand(0);
     lstrcpynA(registryKeyPath, "Software\\QEL\\ORVANEL", sizeof(registryKeyPath));
@@ -59,7 +90,6 @@ SaverApp::SaverApp()
     ResetView();
 
     static_assert(sizeof(embeddedMessage) == SceneContext::kEmbeddedMessageSize, "the effects read the whole message");
-    // The effect values stay unwired until the program has an effect engine.
     sceneContext.Wire({.cameraPosition = &cameraPosition,
                        .cameraMatrix = &cameraMatrix,
                        .orthographic = &orthographic,
@@ -83,7 +113,7 @@ SaverApp::SaverApp()
                        .frameTime = &frameTime,
                        .frameCount = &frameCount,
                        .scene = &scene,
-                       .effectValues = nullptr,
+                       .effectValues = &effectHooks,
                        .appTime = &appTime,
                        .speedFactor = &speedFactor,
                        .frameSpeed = &frameSpeed,
@@ -101,7 +131,17 @@ SaverApp::SaverApp()
                        .embeddedMessage = embeddedMessage,
                        .messageRepeatFrequency = &messageRepeatFrequency,
                        .renderTargets = &renderTargets},
-                      {.textures = &sceneTextures});
+                      {.effects = &effectHooks,
+                       .flightPaths = &flightHooks,
+                       .controllers = &controllerHooks,
+                       .textures = &sceneTextures});
+    sceneStream = new (std::nothrow) SceneLoader(&sceneContext, {.baseSpeed = &baseSpeed,
+                                                                 .nearPlane = &nearPlane,
+                                                                 .farPlane = &farPlane,
+                                                                 .orthographic = &orthographic,
+                                                                 .zoom = &zoom,
+                                                                 .storedViews = presetViews,
+                                                                 .world = &world});
 
     OnScreenSelected(0);
 }
@@ -113,6 +153,7 @@ SaverApp::~SaverApp() {
     font = nullptr;
     DeleteAndNull(fog);
     DeleteAndNull(pickResult);
+    DeleteAndNull(sceneStream);
     if (theApp == this) {
         theApp = nullptr;
     }
@@ -149,6 +190,9 @@ HRESULT SaverApp::OnDeviceCreated() {
     if (renderStates == nullptr) {
         renderStates = new (std::nothrow) RenderStateManager(&device);
     }
+    if (autopilot == nullptr) {
+        autopilot = new (std::nothrow) Autopilot(&sceneContext);
+    }
     LoadBuiltinTextures();
     const bool newScene = scene == nullptr;
     if (newScene) {
@@ -162,6 +206,15 @@ HRESULT SaverApp::OnDeviceCreated() {
     }
     if (world == nullptr) {
         world = new (std::nothrow) World(&sceneContext);
+    }
+    if (sceneCatalog == nullptr) {
+        sceneCatalog = new (std::nothrow) SceneCatalog();
+    }
+    if (effectManager == nullptr) {
+        effectManager = new (std::nothrow) EffectManager(&sceneContext);
+    }
+    if (controllerSet == nullptr) {
+        controllerSet = new (std::nothrow) ControllerSet();
     }
     if (fog != nullptr) {
         fog->AttachDevice(device);
@@ -191,9 +244,12 @@ HRESULT SaverApp::OnDeviceRestored() {
         objects.font->CreateDeviceResources();
     }
     // Every screen device has its own set of the scene's device objects (the markers' buffer, the
-    // entities' buffers).
+    // entities' buffers) and of the effects' (the shared buffer, the buffers the effects made).
     if (scene != nullptr) {
         scene->RestoreDeviceObjects();
+    }
+    if (effectManager != nullptr) {
+        effectManager->OnDeviceRestored();
     }
     if (objects.renderTargets != nullptr) {
         const HRESULT hr = objects.renderTargets->Restore();
@@ -223,6 +279,9 @@ HRESULT SaverApp::OnDeviceLost() {
     if (scene != nullptr) {
         scene->InvalidateDeviceObjects();
     }
+    if (effectManager != nullptr) {
+        effectManager->OnDeviceLost();
+    }
     if (objects.renderTargets != nullptr) {
         objects.renderTargets->Invalidate();
     }
@@ -233,8 +292,10 @@ HRESULT SaverApp::OnDeviceLost() {
     return S_OK;
 }
 
-// The entities go before the effect manager and the scene catalogue: their destructors release effects and
-// sound sources through them.
+// The scene goes first: the recorded path the autopilot holds goes back to its camera before, so that each
+// path is deleted once (the camera's with the camera, the autopilot's own with the autopilot), and the
+// entities' destructors release effects, controllers and sound sources through the effect manager, the
+// scene catalogue and the controller set, which go after it.
 HRESULT SaverApp::OnDeviceDestroyed() {
     UnitObjects& objects = units[currentUnit];
     for (ResourceTexture*& holder : objects.builtinTextures) {
@@ -245,12 +306,19 @@ HRESULT SaverApp::OnDeviceDestroyed() {
     }
     const bool lastUnit = createdUnits_ <= 1;
     if (lastUnit) {
+        if (autopilot != nullptr) {
+            autopilot->ReturnSavedPath();
+        }
         DeleteAndNull(scene);
         cameraEntity = nullptr;
         // The constellations let go of the entities that went with the scene.
         constellations.BindConstellations();
+        DeleteAndNull(effectManager);
+        DeleteAndNull(sceneCatalog);
         DeleteAndNull(world);
         DeleteAndNull(spareFrustum);
+        DeleteAndNull(controllerSet);
+        DeleteAndNull(autopilot);
     }
     // Whatever a failed restore left behind goes with the device.
     DeleteUnitObjects(objects);
@@ -272,6 +340,9 @@ void SaverApp::DeleteUnitObjects(UnitObjects& objects) {
     }
     if (scene != nullptr) {
         scene->InvalidateDeviceObjects();
+    }
+    if (effectManager != nullptr) {
+        effectManager->OnDeviceLost();
     }
 }
 
@@ -299,7 +370,7 @@ HRESULT SaverApp::RunScreenFrame() {
     if (newPass) {
         StepFrame();
         collisionSystem.CollideAll();
-        // Later here: the effects' Animate pass.
+        AnimateEntities();
         if (scene != nullptr) {
             scene->UpdateEffects();
         }
@@ -314,6 +385,13 @@ HRESULT SaverApp::RunScreenFrame() {
     }
     DrawScene();
     return S_OK;
+}
+
+void SaverApp::AnimateEntities() {
+    if (scene == nullptr || effectManager == nullptr) {
+        return;
+    }
+    ForEachItem<Entity>(scene->effects, [this](Entity* entity) { effectManager->AnimateEffect(*entity); });
 }
 
 HRESULT SaverApp::DrawScene() {
@@ -352,7 +430,13 @@ HRESULT SaverApp::DrawScene() {
         }
     }
     if (sceneDrawCount == SceneLoadDrawing) {
-        // Later here: the load of the built-in scene.
+        // This frame still shows the empty world. The autopilot runs only over a camera path that can fly.
+        if (SUCCEEDED(LoadScene(sceneBlock, sceneBlockSize))) {
+            FlightPath* path = cameraEntity != nullptr ? cameraEntity->FlightPathPayload() : nullptr;
+            if (path != nullptr && path->Start()) {
+                autopilotEnabled = 1;
+            }
+        }
         sceneLoaded = 1;
     }
     ++sceneDrawCount;
@@ -363,12 +447,34 @@ HRESULT SaverApp::DrawScene() {
     return d->EndScene();
 }
 
-void SaverApp::RebuildWorld() {
-    DeleteAndNull(world);
-    world = new (std::nothrow) World(&sceneContext);
+HRESULT SaverApp::LoadScene(const BYTE* data, size_t size) {
+    if (sceneStream == nullptr || scene == nullptr) {
+        return E_FAIL;
+    }
+    if (sceneCatalog != nullptr && sceneCatalog->registry != nullptr) {
+        sceneCatalog->registry->RegisterAll(font);
+    }
+    // Nothing may keep an entity of the scene the load empties.
+    if (autopilot != nullptr) {
+        autopilot->ReturnSavedPath();
+        autopilot->targets.Clear();
+    }
+    const HRESULT hr = sceneStream->Load(data, size);
+    if (SUCCEEDED(hr)) {
+        if (effectManager != nullptr) {
+            effectManager->LinkEffects(*scene);
+        }
+        if (autopilot != nullptr) {
+            autopilot->targets.CollectCameras();
+        }
+        if (controllerSet != nullptr) {
+            controllerSet->Rebuild(scene->all);
+        }
+    }
+    // Also after a refused block: the reader cleared the scene the tracker was bound to.
+    constellations.BindConstellations();
+    return hr;
 }
-
-void SaverApp::AfterSceneLoad() { constellations.BindConstellations(); }
 
 HRESULT SaverApp::RecordStateBlocks() {
     if (device == nullptr || stateBlocks == nullptr) {

@@ -20,38 +20,34 @@
 #include "app/OverlayState.h"
 #include "base/MathHelper.h"
 #include "base/RenderStateManager.h"
+#include "camera/CameraFlightHooks.h"
 #include "camera/ConstellationTracker.h"
+#include "effects/engine/EffectEngineHooks.h"
 #include "saver/SaverShell.h"
 #include "scene/CollisionSystem.h"
+#include "scene/ControllerHooks.h"
 #include "scene/ResourceTexture.h"
 #include "scene/SceneContext.h"
+#include "scene/SceneLoader.h"
 #include "scene/ScreenQuad.h"
 
-class Entity;
-class FogStates;
-class Frustum;
-class PickResult;
-class RenderTargets;
-class Scene;
-class TextureFont;
-class World;
-// Objects of subsystems the program does not have yet: their pointers stay null.
 class Autopilot;
 class ControllerSet;
 class EffectManager;
-class GuiPageTable;
+class Entity;
+class FogStates;
+class Frustum;
 class InputDevices;
+class PickResult;
+class RenderTargets;
+class Scene;
 class SceneCatalog;
-class SceneLoader;
+class TextureFont;
+class World;
+// Objects of subsystems the program does not have yet: their pointers stay null.
+class GuiPageTable;
 
 class SaverApp;
-
-// A view stored in the scene header; kept as read.
-struct PresetView {
-    D3DXMATRIX orientation;
-    D3DXVECTOR3 position;
-    float values[2];
-};
 
 // The scene's texture hooks over the application's resource textures.
 class SaverAppTextures final : public TextureHooks {
@@ -61,6 +57,21 @@ public:
     IDirect3DTexture9* ResourceTexture(int slot) override;
     // None: the markers are flat-coloured.
     IDirect3DTexture9* MarkerTexture() override { return nullptr; }
+
+private:
+    SaverApp& app_;
+};
+
+// The scene's controller hooks over the application's controller set. The program has no particle sets, so
+// there are none to remove or clear.
+class SaverAppControllers final : public ControllerHooks {
+public:
+    explicit SaverAppControllers(SaverApp& app) : app_(app) {}
+    void ReleaseController(CurveController* controller) override;
+    void DeleteMotionPath(MotionPath* path) override;
+    void RemoveParticleSets(Entity&) override {}
+    void ClearControllers() override;
+    void ClearParticleSets() override {}
 
 private:
     SaverApp& app_;
@@ -91,10 +102,15 @@ public:
     void ResetView();
     HRESULT TextureFromResource(int resourceId, IDirect3DTexture9** texture);
     void LoadBuiltinTextures();
+    // The Animate callbacks of the effects, once per pass: every shown effect whose instance is created and
+    // has one, in the order of the scene's effect list.
+    void AnimateEntities();
     HRESULT DrawScene();
-    void RebuildWorld();
-    // What follows every scene load once its entities are in: the constellations bound to them.
-    void AfterSceneLoad();
+    // A scene load: the types registered, the recorded path back to its camera and the camera target list
+    // emptied, the block read (SceneLoader), then the effects linked, the cameras collected, the controller
+    // set rebuilt and the constellations bound. A block the reader refuses leaves an empty scene, with no
+    // constellation bound, and returns its failure.
+    HRESULT LoadScene(const BYTE* data, size_t size);
     HRESULT RecordStateBlocks();
     void ReleaseStateBlocks();
 
@@ -115,7 +131,7 @@ public:
     D3DXMATRIX cameraMatrix;
     D3DXVECTOR3 cameraAxes[4] = {};  // rows 3, 2, 1 (up) and 0 (right) of the camera matrix
     float zoom = 11.55f;
-    PresetView presetViews[4] = {};
+    StoredView presetViews[SceneHeaderLayout::kStoredViewCount] = {};
     float frameTimeX10 = 0.0f;
     float baseSpeed = 100.0f;
     float frameSpeed = 1.0f;
@@ -174,6 +190,9 @@ public:
     Entity* cameraEntity = nullptr;  // hidden, in the scene's entity list
     Frustum* spareFrustum = nullptr;  // made and deleted with the scene objects; nothing uses it
     SceneLoader* sceneStream = nullptr;
+    // The block the sixth scene drawing loads: the built-in one (the test build may name another).
+    const BYTE* sceneBlock;
+    size_t sceneBlockSize;
     int sceneLoaded = 0;
     SceneCatalog* sceneCatalog = nullptr;
     EffectManager* effectManager = nullptr;
@@ -188,9 +207,13 @@ public:
     MathHelper mathHelper;
     ConstellationTracker constellations;
     D3DMATERIAL9 material = {};
-    // What the scene code reads of this object; wired once by the constructor.
+    // What the scene code reads of this object, and the hooks of the payload subsystems; wired once by the
+    // constructor.
     SceneContext sceneContext;
     SaverAppTextures sceneTextures;
+    EffectEngineHooks effectHooks;
+    CameraFlightHooks flightHooks;
+    SaverAppControllers controllerHooks;
 
     // ---- Device objects of the selected screen device ----
     TextureFont* font = nullptr;

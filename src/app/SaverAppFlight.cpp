@@ -1,15 +1,19 @@
-// The frame step and the free flight: polls the input, runs the constellations and the curve controllers,
-// turns keys and mouse into smoothed translation and rotation of the camera, moves it through the world and
-// derives the view matrix and camera axes the rest of the frame reads. Also the projection and view transforms
-// of the scene drawing, and the run loop's exit key.
+// The frame step and the free flight: polls the input, runs the constellations, the curve controllers and the
+// camera flight (the autopilot and the camera's flight path), turns keys and mouse into smoothed translation
+// and rotation of the camera, moves it through the world and derives the view matrix and camera axes the rest
+// of the frame reads. Also the projection and view transforms of the scene drawing, and the run loop's exit
+// key.
 #include "app/SaverAppFlight.h"
 
 #include <cmath>
 
 #include "app/SaverApp.h"
 #include "base/MathHelper.h"
+#include "camera/Autopilot.h"
+#include "camera/FlightPath.h"
 #include "input/InputDevices.h"
 #include "scene/ControllerSet.h"
+#include "scene/Entity.h"
 #include "scene/World.h"
 
 namespace {
@@ -38,6 +42,17 @@ D3DXVECTOR3 VelocityOfApplied(const D3DXVECTOR3& applied, float perStep) {
         return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     }
     return applied / perStep;
+}
+
+void HandOverVelocities(const Autopilot* pilot, const D3DXVECTOR3& move, const D3DXVECTOR3& turn, float speed,
+                        float turnRate, float dt, D3DXVECTOR3* moveVelocity, D3DXVECTOR3* turnVelocity) {
+    if (!pilot) return;
+    if (pilot->translateStarted) {
+        // A view the viewer turns or that levels out keeps its own turning.
+        if (!pilot->rotateLatch && !pilot->levelOut) *turnVelocity = VelocityOfApplied(turn, turnRate * dt);
+        *moveVelocity = VelocityOfApplied(move, speed * dt);
+    }
+    if (pilot->rotateStarted) *turnVelocity = VelocityOfApplied(turn, turnRate * dt);
 }
 
 void TurnAndMoveCamera(const D3DXVECTOR3& move, const D3DXVECTOR3& turn, bool orthographic, D3DXMATRIX* cameraMatrix,
@@ -82,13 +97,22 @@ HRESULT SaverApp::StepFrame() {
     if (controllersActive && controllerSet != nullptr) {
         controllerSet->UpdateAll();
     }
-    // Later here: the autopilot and the camera's flight path.
+
+    // The camera flight: the autopilot watches the hand input, the camera's path flies, and a path that
+    // ended switches to the next.
+    if (autopilotEnabled && !preview && autopilot != nullptr) autopilot->Update();
+    if (FlightPath* path = cameraEntity != nullptr ? cameraEntity->FlightPathPayload() : nullptr) {
+        path->Update(cameraEntity);
+    }
+    if (autopilot != nullptr && autopilot->toggleRequest) autopilot->Toggle();
 
     // This step flies at the speed it starts with.
     frameSpeed = baseSpeed;
     frameTimeX10 = dt * 10.0f;
 
-    // Later here: the autopilot's hand-over to the free flight (VelocityOfApplied).
+    // The inputs still hold the amounts the flight applied, which the hand-over turns into velocities.
+    HandOverVelocities(autopilot, moveInput, turnInput, baseSpeed, turnFactor * rotationSpeed, dt, &moveVelocity,
+                       &turnVelocity);
 
     // The targets are rebuilt from zero: x right, y up, z forward; x pitch, y yaw, z roll.
     moveInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);

@@ -227,17 +227,18 @@ void Autopilot::RestoreSavedPath() {
     savedPath = nullptr;
 }
 
-void Autopilot::JumpToRecordedPath(int cell) {
+bool Autopilot::JumpToRecordedPath(int cell) {
     ReturnSavedPath();
     if (Entity* nearest = targets.NearestInCell(cell, nullptr)) {
         context_->SetCameraEntity(nearest);
     }
     Entity* camera = Camera();
     FlightPath* path = camera ? camera->FlightPathPayload() : nullptr;
-    if (!path || !path->CanFly()) return;
+    if (!path || !path->CanFly()) return false;
     savedPath = path;
     ResetLatches();
     RestoreSavedPath();
+    return true;
 }
 
 void Autopilot::ResetLatches() {

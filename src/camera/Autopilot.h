@@ -57,8 +57,9 @@ public:
     // the autopilot's own path); savedPath becomes null.
     void ReturnSavedPath();
     // The view switch and the end of a constellation warp: the viewer onto the recorded path of the camera
-    // nearest the centre of the cell, from its start.
-    void JumpToRecordedPath(int cell);
+    // nearest the centre of the cell, from its start. False, with the viewer left alone, when that camera
+    // has no path that can fly.
+    bool JumpToRecordedPath(int cell);
 
     // ---- The keys of the autopilot's own path ----
     void BuildContinuationPath();

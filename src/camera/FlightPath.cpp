@@ -7,7 +7,7 @@
 #include "base/Ownership.h"
 #include "camera/Autopilot.h"
 #include "camera/FlightMath.h"
-#include "camera/RecordCursor.h"
+#include "scene/RecordCursor.h"
 #include "scene/Entity.h"
 #include "scene/SceneContext.h"
 #include "scene/World.h"

@@ -1,6 +1,7 @@
 // ControllerHooks: what entities hold of the controller set, the particle-set table and the motion paths, and
-// what a scene clear empties of them. Implemented by the curve controllers; while the program has none the
-// context's pointer is null and entities hold none.
+// what a scene clear empties of them. Implemented by the owner of the controller set, the application; while a
+// context has none its pointer is null, and the scene reader then gives entities no controllers or motion
+// paths.
 #pragma once
 
 class Entity;

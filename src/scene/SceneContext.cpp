@@ -27,6 +27,7 @@ void SceneContext::Wire(const SceneSources& sources, const SceneHooks& hooks) {
            sources.turnVelocity && sources.autopilotEnabled && sources.input && sources.embeddedMessage &&
            sources.messageRepeatFrequency && sources.renderTargets &&
            "SceneContext wired without a required field");
+    assert(hooks.effects && "SceneContext wired without effect hooks");
 }
 
 D3DXVECTOR3& SceneContext::CameraPosition() const { return Wired(sources_.cameraPosition); }

@@ -81,7 +81,7 @@ struct SceneSources {
     // marker alpha.
     Scene* const* scene;
     // The effect engine's access to the parameter values of effect instances, which curve controllers drive.
-    // Null while the program has no effect engine, which reads as no access.
+    // Null reads as no access (a test's context without the engine).
     EffectValueAccess* effectValues;
     // ---- The camera flight: what the flight paths and the autopilot read and write besides the camera ----
     const float* appTime;      // the shell's app time, seconds
@@ -98,8 +98,8 @@ struct SceneSources {
     const int* autopilotEnabled;
     // The input object (null in the preview and while the devices are lost); the steering moves its mouse.
     InputDevices* const* input;
-    // The application's autopilot pointer. Null, or pointing at null, while the program has no autopilot,
-    // which reads as none.
+    // The application's autopilot pointer. Null (a test's context without one), or pointing at null while
+    // no device has made it, which reads as none.
     Autopilot* const* autopilot;
     // ---- The settings the glyph columns spell ----
     const char* embeddedMessage;         // the setting "EmbeddedMessage", kEmbeddedMessageSize bytes
@@ -109,7 +109,8 @@ struct SceneSources {
     RenderTargets* const* renderTargets;
 };
 
-// The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have.
+// The payload subsystems' hooks, one pointer each; null for a subsystem the program does not have. The
+// effect hooks are required.
 struct SceneHooks {
     EffectHooks* effects = nullptr;
     SoundSourceHooks* soundSources = nullptr;

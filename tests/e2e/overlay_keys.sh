@@ -5,7 +5,8 @@
 # again hides it; F12 writes one BMP of the screen into the desktop folder of the private home (named by its
 # user-dirs file), of the display mode's size, whose pixels match a screenshot of the screen, plays the click
 # (recorded by SDL's disk audio driver), and the saver goes on. In the test window the file is the screen's
-# size with the window's image at its place.
+# size with the window's image at its place. It runs the test build on an empty scene, so that nothing but the
+# overlay moves between the file and the screenshot it is compared with.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e.bash"
 dir=$e2e_dir
@@ -20,6 +21,10 @@ unset ORVANEL_MONITORS
 # screenshots that look for what it brought.
 export ORVANEL_FIXED_STEP_MS=2
 title="Orvanel [QEL 3D]"
+: "${ORVANEL_TEST_BUILD:?ORVANEL_TEST_BUILD must name the test build}"
+"${ORV_COMPOSE_TEST_SCENE:?ORV_COMPOSE_TEST_SCENE must name the scene composer}" empty "$dir/empty.bin" ||
+    { echo "the empty scene could not be composed" >&2; exit 1; }
+export ORVANEL="$ORVANEL_TEST_BUILD" ORVANEL_TEST_SCENE="$dir/empty.bin"
 start_xvfb
 
 # Pixel checks on screenshots (1024x768 RGB) and on the BMP the saver writes.

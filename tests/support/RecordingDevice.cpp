@@ -441,10 +441,14 @@ RecordingDevice::RecordingDevice() {
     liveObjects -= 2;
 }
 
-RecordingDevice::~RecordingDevice() {
+void RecordingDevice::DropBindings() {
     for (auto*& t : textures) Drop(t);
     Drop(stream0);
     Drop(indices);
+}
+
+RecordingDevice::~RecordingDevice() {
+    DropBindings();
     Drop(renderTarget);
     Drop(depthStencil);
     liveObjects += 2;

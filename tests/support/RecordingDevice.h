@@ -96,6 +96,9 @@ public:
     IDirect3DBaseTexture9* CurrentTexture(DWORD stage) const { return stage < 8 ? textures[stage] : nullptr; }
     // Objects made by the double that are still alive (to find leaks).
     int LiveObjects() const { return liveObjects; }
+    // Lets go of the textures, stream and indices the device has bound, as its release does: what stays alive
+    // after it is what the code under test still holds.
+    void DropBindings();
 
     // IUnknown
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;

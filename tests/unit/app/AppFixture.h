@@ -13,8 +13,8 @@
 
 namespace orv::test {
 
-// The application with a frame step that only counts, since the flight is not what these tests are about,
-// unless a test asks for the real step too.
+// The application with a frame step that only counts, since the flight is not what most of these tests are
+// about; with `realStep` set it runs the application's own frame step too.
 class AppProbe : public SaverApp {
 public:
     HRESULT StepFrame() override {
@@ -69,8 +69,17 @@ protected:
     void Finish() {
         if (app && app->screenCount > 0) app->ReleaseScreens();
         app.reset();
-        for (const auto& d : devices) EXPECT_EQ(d->LiveObjects(), 0) << "objects left on a device";
+        ExpectNothingLeftOnTheDevices();
         devices.clear();
+    }
+
+    // No object the application made is alive once the devices let go of what the last drawing bound, as
+    // their release does.
+    void ExpectNothingLeftOnTheDevices() {
+        for (const auto& d : devices) {
+            d->DropBindings();
+            EXPECT_EQ(d->LiveObjects(), 0) << "objects left on a device";
+        }
     }
 
     // A new application on count new devices with their screens open.

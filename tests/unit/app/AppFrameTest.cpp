@@ -163,6 +163,8 @@ TEST_F(AppFrame, EveryScreenDrawsTheSceneFromItsOwnCulling) {
 TEST_F(AppFrame, EveryScreenCullsForItsOwnShape) {
     AttachDevices(2);
     OpenScreens();
+    // The scene load, which would empty the scene, is behind.
+    app->sceneDrawCount = 6;
     // An orthographic view is as wide as the zoom times the screen's aspect: an entity 15 units right of the
     // view axis lies inside a 4:1 screen's view and outside a 4:3 one's.
     app->orthographic = 1;

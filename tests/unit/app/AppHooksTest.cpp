@@ -47,6 +47,10 @@ TEST_F(AppHooks, CreatedHookMakesTheFontTextureThenTheResourceTexturesAndTheScen
     ASSERT_NE(app->renderStates, nullptr);
     ASSERT_NE(app->scene, nullptr);
     ASSERT_NE(app->world, nullptr);
+    EXPECT_NE(app->autopilot, nullptr);
+    EXPECT_NE(app->sceneCatalog, nullptr);
+    EXPECT_NE(app->effectManager, nullptr);
+    EXPECT_NE(app->controllerSet, nullptr);
     ASSERT_NE(app->renderTargets, nullptr);
     EXPECT_NE(app->spareFrustum, nullptr);
     EXPECT_EQ(app->fog->device, devices[0].get());
@@ -70,6 +74,7 @@ TEST_F(AppHooks, CreatedHookMakesTheFontTextureThenTheResourceTexturesAndTheScen
     EXPECT_EQ(app->scene->entityCount, 1);
     EXPECT_EQ(app->scene->all.head->item, app->cameraEntity);
     EXPECT_TRUE(app->cameraEntity->placement == app->cameraMatrix);
+    EXPECT_NE(app->cameraEntity->FlightPathPayload(), nullptr);  // empty until a scene gives it a route
 }
 
 TEST_F(AppHooks, RestoredHookRecordsStatesThenMakesBuffersAndTargetsThenSetsTheDevice) {
@@ -129,6 +134,10 @@ TEST_F(AppHooks, LostReleasesWhatRestoredMadeAndDestroyedTheRest) {
     EXPECT_EQ(app->renderStates, nullptr);
     EXPECT_EQ(app->renderTargets, nullptr);
     EXPECT_EQ(app->spareFrustum, nullptr);
+    EXPECT_EQ(app->autopilot, nullptr);
+    EXPECT_EQ(app->sceneCatalog, nullptr);
+    EXPECT_EQ(app->effectManager, nullptr);
+    EXPECT_EQ(app->controllerSet, nullptr);
     for (int slot = 0; slot < kBuiltinTextureCount; ++slot) EXPECT_EQ(app->builtinTextures[slot], nullptr);
     // The font object stays for the next device.
     ASSERT_NE(app->font, nullptr);
@@ -262,7 +271,7 @@ TEST_F(AppHooks, DevicesMadeAgainAfterAllWereDestroyedGetANewEmptyScene) {
         ASSERT_EQ(app->OnDeviceDestroyed(), S_OK);
         EXPECT_EQ(app->scene == nullptr, s == 1) << "the scene goes with the last screen";
     }
-    for (const auto& d : devices) EXPECT_EQ(d->LiveObjects(), 0);
+    ExpectNothingLeftOnTheDevices();
     OpenScreens();
     ASSERT_NE(app->scene, nullptr);
     EXPECT_EQ(app->scene->entityCount, 1);

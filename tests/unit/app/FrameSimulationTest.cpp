@@ -19,6 +19,7 @@
 #include "scene/Entity.h"
 #include "scene/Scene.h"
 #include "scene/World.h"
+#include "scene_block/SceneBlockWriter.h"
 #include "support/InputFakeBackend.h"
 #include "unit/camera/ConstellationMesh.h"
 #include "unit/scene/SceneTestContext.h"
@@ -59,6 +60,16 @@ protected:
             app->RunScreenFrame();
         }
     }
+    // A new application on count screens past the sixth drawing, whose load read an empty scene: the
+    // entities a test adds after it stay.
+    void StartOnEmptyScene(unsigned count) {
+        Start(count);
+        app->sceneBlock = emptyBlock.data();
+        app->sceneBlockSize = emptyBlock.size();
+        while (!app->sceneLoaded) Pass();
+    }
+
+    const sceneblock::Bytes emptyBlock = sceneblock::WriteSceneBlock({});
 
     inputfake::InputFakeBackend fake;  // before the screens open, so their input object reads it
 };
@@ -99,12 +110,10 @@ TEST_F(FrameSimulation, CollisionsRunOncePerPass) {
 }
 
 TEST_F(FrameSimulation, ControllersPlayOncePerPassWhileActive) {
-    Start(2);
+    StartOnEmptyScene(2);
     app->realStep = true;
     app->frameTime = kDt;
-    // The set the device hooks make when the program has one; else the test's.
-    ControllerSet ownSet;
-    if (app->controllerSet == nullptr) app->controllerSet = &ownSet;
+    ASSERT_NE(app->controllerSet, nullptr) << "the device hooks make the set";
 
     auto* entity = new Entity(EntityKind::Mesh, &app->sceneContext);
     entity->surfaces[0] = new EntitySurface();
@@ -128,22 +137,17 @@ TEST_F(FrameSimulation, ControllersPlayOncePerPassWhileActive) {
     app->controllersActive = 0;
     Pass();
     EXPECT_EQ(controller->clock, 2.0f * kDt);
-
-    // The entity's controllers are the set's to release where the program has the hooks; here the test's.
-    app->controllerSet->Remove(controller);
-    entity->controllers[0] = nullptr;
-    delete controller;
-    if (app->controllerSet == &ownSet) app->controllerSet = nullptr;
+    // The entity's controller goes with the scene, through the application's controller hooks.
 }
 
 TEST_F(FrameSimulation, ABoundConstellationGlowsWhileTheFrameStepLooksAtIt) {
-    Start(1);
+    StartOnEmptyScene(1);
     app->realStep = true;
     app->frameTime = kDt;
     app->autopilotEnabled = 1;
     Entity* orion = MakeConstellation(&app->sceneContext, *app->scene, "Orion");
     ASSERT_NE(orion->buffers[0].vertexBuffer, nullptr);
-    app->AfterSceneLoad();
+    app->constellations.BindConstellations();
     ASSERT_EQ(app->constellations.slots[35].entity, orion);
 
     Pass();  // the first step sets the view direction the gaze looks along
@@ -155,12 +159,13 @@ TEST_F(FrameSimulation, ABoundConstellationGlowsWhileTheFrameStepLooksAtIt) {
 
 TEST_F(FrameSimulation, TheConstellationsLetGoOfTheSceneTheLastDeviceTakesWithIt) {
     // As after a refused password: the screen destroyed and made again, with an empty scene.
-    Start(1);
+    StartOnEmptyScene(1);
     app->realStep = true;
     app->frameTime = kDt;
     app->autopilotEnabled = 1;
     MakeConstellation(&app->sceneContext, *app->scene, "orion");
-    app->AfterSceneLoad();
+    app->constellations.BindConstellations();
+    const int steps = app->steps;
     Pass();
     ASSERT_NE(app->constellations.slots[35].entity, nullptr);
     app->SelectUnit(0);
@@ -169,7 +174,7 @@ TEST_F(FrameSimulation, TheConstellationsLetGoOfTheSceneTheLastDeviceTakesWithIt
     for (const auto& slot : app->constellations.slots) EXPECT_EQ(slot.entity, nullptr);
     OpenScreens();
     Pass();  // the gaze reaches no deleted entity
-    EXPECT_EQ(app->steps, 2);
+    EXPECT_EQ(app->steps, steps + 2);
 }
 
 class WarpStep : public FrameStep {

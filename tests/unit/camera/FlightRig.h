@@ -15,9 +15,10 @@
 #include "base/MathHelper.h"
 #include "base/Ownership.h"
 #include "camera/Autopilot.h"
+#include "camera/CameraFlightHooks.h"
 #include "camera/FlightPath.h"
 #include "camera/PathKey.h"
-#include "camera/RecordCursor.h"
+#include "scene/RecordCursor.h"
 #include "input/InputDevices.h"
 #include "scene/Entity.h"
 #include "scene/Scene.h"
@@ -77,17 +78,6 @@ inline D3DXMATRIX IdentityMatrix() {
     return m;
 }
 
-// The flight-path hooks: every camera entity gets a real path.
-class FlightServices : public FlightPathHooks {
-public:
-    explicit FlightServices(SceneContext& context) : context_(context) {}
-    FlightPath* NewFlightPath(Entity&) override { return new FlightPath(&context_); }
-    void DeleteFlightPath(FlightPath* path) override { delete path; }
-
-private:
-    SceneContext& context_;
-};
-
 struct FlightRig : SceneTestContext {
     static constexpr float kDt = 1.0f / 60.0f;
 
@@ -95,7 +85,8 @@ struct FlightRig : SceneTestContext {
     float rotationFactor = 1.0f;
     D3DXVECTOR3 moveVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 
-    FlightServices services{context};
+    // Every camera entity gets a real path.
+    CameraFlightHooks services{context};
     inputfake::InputFakeBackend fake;
     HWND window = reinterpret_cast<HWND>(0x1);
 
@@ -160,13 +151,8 @@ struct FlightRig : SceneTestContext {
         const float dt = frameTime;
         frameSpeed = baseSpeed;
         frameTimeX10 = dt * 10.0f;
-        if (autopilot->translateStarted) {
-            if (!autopilot->rotateLatch && !autopilot->levelOut) {
-                turnVelocity = VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt);
-            }
-            moveVelocity = VelocityOfApplied(moveInput, baseSpeed * dt);
-        }
-        if (autopilot->rotateStarted) turnVelocity = VelocityOfApplied(turnInput, turnFactor * rotationSpeed * dt);
+        HandOverVelocities(autopilot, moveInput, turnInput, baseSpeed, turnFactor * rotationSpeed, dt, &moveVelocity,
+                           &turnVelocity);
         moveInput = turnInput = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         turnInput.x += static_cast<float>(input->MouseDelta(MouseY)) * 0.02f * 3.0f;
         turnInput.y += static_cast<float>(input->MouseDelta(MouseX)) * 0.02f * 3.0f;

@@ -11,6 +11,7 @@
 #include "base/MathHelper.h"
 #include "base/RenderStateManager.h"
 #include "effects/engine/EffectBatch.h"
+#include "effects/engine/EffectEngineHooks.h"
 #include "effects/engine/EffectInstance.h"
 #include "effects/engine/EffectManager.h"
 #include "scene/Entity.h"
@@ -61,19 +62,11 @@ public:
     bool lastRenderDrew = false;  // the last Render's batches were all drawn
 };
 
-// The scene's effect hooks answered by the manager and the instances, and texture hooks with a list of
-// resource textures per device.
-class EngineServices : public EffectHooks, public TextureHooks {
+// The engine's own effect hooks over the test's manager (and catalogue, when it gives one), and texture hooks
+// with a list of resource textures per device.
+class EngineServices : public EffectEngineHooks, public TextureHooks {
 public:
-    EffectInstance* NewEffectInstance(Entity& owner) override { return manager->NewInstance(owner); }
-    void DeleteEffectInstance(EffectInstance* instance) override { manager->DeleteInstance(instance); }
-    float EffectRadius(const EffectInstance& instance) const override { return instance.CullRadius(); }
-    bool EffectCreated(const EffectInstance& instance) const override { return instance.Created(); }
-    bool EffectHasUpdate(const EffectInstance& instance) const override { return instance.Has(kUpdate); }
-    bool EffectHasRender(const EffectInstance& instance) const override { return instance.Has(kRender); }
-    void ClearEffectFlags(EffectInstance& instance) override { instance.ClearFlags(); }
-    void UpdateEffect(Entity& owner) override { manager->UpdateEffect(owner); }
-    void RenderEffect(Entity& owner) override { manager->RenderEffect(owner); }
+    EngineServices() : EffectEngineHooks(&manager, &catalog) {}
     IDirect3DTexture9* ResourceTexture(int slot) override {
         return slot >= 0 && slot < int(textures[*deviceSlot].size()) ? textures[*deviceSlot][size_t(slot)] : nullptr;
     }
@@ -83,6 +76,7 @@ public:
     SceneHooks All() { return {.effects = this, .textures = this}; }
 
     EffectManager* manager = nullptr;
+    SceneCatalog* catalog = nullptr;
     const unsigned* deviceSlot = nullptr;
     std::vector<IDirect3DTexture9*> textures[2];
 };

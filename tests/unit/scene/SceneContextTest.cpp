@@ -1,6 +1,7 @@
 // The scene context's wiring: a debug build stops at a field the owner left unwired, whether the context was
-// never wired or wired without it; the effect values and the autopilot alone may stay unwired, reading as no
-// access and no autopilot. The warp's ramp reads as 0 while no warp is active.
+// never wired or wired without it, and at a context wired without the effect hooks; the effect values and
+// the autopilot alone may stay unwired, reading as no access and no autopilot. The warp's ramp reads as 0
+// while no warp is active.
 #include "scene/SceneContext.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,11 @@ TEST(SceneContextDeathTest, AnUnwiredFieldStopsADebugBuild) {
         SceneSources sources = t.Sources();
         unwire(sources);
         SceneContext context;
-        EXPECT_DEATH(context.Wire(sources, {}), "without a required field");
+        EXPECT_DEATH(context.Wire(sources, {.effects = &t.quietEffects}), "without a required field");
     }
+    // The effect engine's hooks are required too.
+    SceneContext withoutEffects;
+    EXPECT_DEATH(withoutEffects.Wire(t.Sources(), {.textures = &t.quietEffects}), "without effect hooks");
 #endif
 }
 
@@ -73,7 +77,7 @@ TEST(SceneContext, TheEffectValuesAndTheAutopilotMayStayUnwiredAndReadAsNone) {
     SceneSources sources = t.Sources();
     sources.effectValues = nullptr;
     sources.autopilot = nullptr;
-    withoutOptional.Wire(sources, {});
+    withoutOptional.Wire(sources, {.effects = &t.quietEffects});
     EXPECT_EQ(withoutOptional.EffectValues(), nullptr);
     EXPECT_EQ(withoutOptional.CurrentAutopilot(), nullptr);
     withoutOptional.RequestStop();

@@ -29,10 +29,14 @@ public:
     void ClearEffectFlags(EffectInstance&) override {}
     void UpdateEffect(Entity&) override {}
     void RenderEffect(Entity&) override {}
+    void LoadEffect(Entity&, const EffectRecordFields&) override {}
+    void AddEffectLink(Entity&, const char*) override {}
+    void CreateEffectAtLoad(Entity&) override {}
     SoundSource* NewSoundSource(Entity&) override { return nullptr; }
     void RemoveSoundSource(SoundSource*) override {}
     FlightPath* NewFlightPath(Entity&) override { return nullptr; }
     void DeleteFlightPath(FlightPath*) override {}
+    HRESULT LoadFlightPath(Entity&, RecordCursor&) override { return E_FAIL; }
     void ReleaseController(CurveController*) override {}
     void DeleteMotionPath(MotionPath*) override {}
     void RemoveParticleSets(Entity&) override {}
@@ -57,7 +61,7 @@ struct SceneTestContext {
     float farPlane = 5000.0f;
     UINT backBufferWidth = 640;
     UINT backBufferHeight = 480;
-    World* world = nullptr;
+    World* world = nullptr;  // owned; replaced by MakeWorld and by a scene load
     IDirect3DDevice9* currentDevice = nullptr;
     unsigned deviceSlot = 0;
     D3DXMATRIX viewMatrix;
@@ -92,6 +96,7 @@ struct SceneTestContext {
     SceneEntityList collidable;
     SceneEntityList dynamic;
     SceneEntityList cameraRelative;
+    QuietHooks quietEffects;
     SceneContext context;
 
     SceneTestContext() {
@@ -107,11 +112,16 @@ struct SceneTestContext {
         context.dynamic = &dynamic;
         context.cameraRelative = &cameraRelative;
     }
+    ~SceneTestContext() { delete world; }
     SceneTestContext(const SceneTestContext&) = delete;
     SceneTestContext& operator=(const SceneTestContext&) = delete;
 
-    // Wires the context to this object's fields and the given hooks, as the application wires its own.
-    void SetHooks(const SceneHooks& hooks) { context.Wire(Sources(), hooks); }
+    // Wires the context to this object's fields and the given hooks, as the application wires its own; the
+    // required effect hooks are quiet ones unless given.
+    void SetHooks(SceneHooks hooks) {
+        if (!hooks.effects) hooks.effects = &quietEffects;
+        context.Wire(Sources(), hooks);
+    }
 
     // This object's fields as a context's sources.
     SceneSources Sources() {
@@ -160,10 +170,9 @@ struct SceneTestContext {
 
     // Builds the world the context points at, as the application does at every scene load.
     World& MakeWorld() {
-        ownedWorld.reset();
+        delete world;
         world = nullptr;
-        ownedWorld = std::make_unique<World>(&context);
-        world = ownedWorld.get();
+        world = new World(&context);
         world->MoveCamera(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
         return *world;
     }
@@ -172,8 +181,6 @@ struct SceneTestContext {
     void MoveCameraTo(const D3DXVECTOR3& p) {
         world->MoveCamera((p - world->cameraPoint) * World::kCellToLocal);
     }
-
-    std::unique_ptr<World> ownedWorld;
 };
 
 // The index of the cell centred at centre (cell units), or -1.

@@ -1,4 +1,4 @@
-#include "camera/RecordCursor.h"
+#include "scene/RecordCursor.h"
 
 #include <cmath>
 #include <cstring>
@@ -32,6 +32,22 @@ const BYTE* RecordCursor::Take(size_t bytes) {
 }
 
 bool RecordCursor::Skip(size_t bytes) { return Take(bytes) != nullptr; }
+
+bool RecordCursor::ReadBytes(void* out, size_t bytes) {
+    const BYTE* p = Take(bytes);
+    if (!p) return false;
+    if (bytes > 0) std::memcpy(out, p, bytes);
+    return true;
+}
+
+bool RecordCursor::ReadByte(BYTE* out) { return ReadBytes(out, 1); }
+
+bool RecordCursor::ReadUint16(uint16_t* out) {
+    const BYTE* p = Take(2);
+    if (!p) return false;
+    *out = static_cast<uint16_t>(p[0] | p[1] << 8);
+    return true;
+}
 
 bool RecordCursor::ReadInt32(int32_t* out) {
     const BYTE* p = Take(4);
@@ -73,5 +89,23 @@ bool RecordCursor::ReadMatrix(D3DXMATRIX* out) {
     float m[16];
     if (!ReadFloats(m, 16)) return false;
     *out = D3DXMATRIX(m);
+    return true;
+}
+
+bool RecordCursor::ReadName(char* out, size_t fieldSize) {
+    if (failed_ || fieldSize == 0) {
+        failed_ = true;
+        return false;
+    }
+    const size_t reach = fieldSize < Remaining() ? fieldSize : Remaining();
+    const BYTE* start = data_ + offset_;
+    const void* end = reach > 0 ? std::memchr(start, 0, reach) : nullptr;
+    if (!end) {
+        failed_ = true;
+        return false;
+    }
+    const size_t length = static_cast<size_t>(static_cast<const BYTE*>(end) - start);
+    std::memcpy(out, start, length + 1);
+    offset_ += length + 1;
     return true;
 }
