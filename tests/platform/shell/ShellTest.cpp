@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/PrivateHome.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,28 +30,11 @@ static_assert(SEE_MASK_NOCLOSEPROCESS == 0x40 && SEE_MASK_NO_CONSOLE == 0x8000 &
 class ShellTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvanel-shell-layer-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
+        ASSERT_TRUE(home.Made());
+        folder = home.home.string();
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        oldConfig = config ? config : "";
-        hadConfig = config != nullptr;
-        setenv("HOME", (folder + "/home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        fs::create_directories(folder + "/home");
-        fs::create_directories(folder + "/config");
     }
-    void TearDown() override {
-        setenv("PATH", oldPath.c_str(), 1);
-        setenv("HOME", oldHome.c_str(), 1);
-        if (hadConfig) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void TearDown() override { setenv("PATH", oldPath.c_str(), 1); }
     // A stand-in xdg-open first on PATH: it writes one line per argument, then sleeps `seconds`.
     void InstallOpener(double seconds = 0) {
         fs::create_directories(folder + "/bin");
@@ -83,10 +68,10 @@ protected:
         EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE));
         return path;
     }
-    void WriteUserDirs(const std::string& text) { std::ofstream(folder + "/config/user-dirs.dirs") << text; }
+    void WriteUserDirs(const std::string& text) { std::ofstream(home.config / "user-dirs.dirs") << text; }
 
-    std::string folder, oldPath, oldHome, oldConfig;
-    bool hadConfig = false;
+    orv::test::PrivateHome home;  // the home, also the folder of the stand-in's files
+    std::string folder, oldPath;
 };
 
 TEST_F(ShellTest, OpenPassesTheAddressAsOneArgumentWithoutAShell) {
@@ -114,10 +99,12 @@ TEST_F(ShellTest, TheProcessHandleSignalsOnlyWhenTheProgramEnds) {
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
     CloseHandle(info.hProcess);
-    // Without SEE_MASK_NOCLOSEPROCESS there is no handle to keep.
+    // Without SEE_MASK_NOCLOSEPROCESS there is no handle to keep, but the opener still runs.
+    fs::remove(folder + "/args");
     SHELLEXECUTEINFOA plain = Open("https://www.example.test/", 0);
     ASSERT_TRUE(ShellExecuteExA(&plain));
     EXPECT_EQ(plain.hProcess, nullptr);
+    EXPECT_EQ(RecordedArguments(), std::vector<std::string>{"https://www.example.test/"});
 }
 
 TEST_F(ShellTest, RefusedRequests) {
@@ -142,8 +129,8 @@ TEST_F(ShellTest, RefusedRequests) {
 }
 
 TEST_F(ShellTest, DesktopFolderFromTheUserDirectories) {
-    const std::string home = folder + "/home";
-    fs::create_directories(home + "/Schreibtisch");
+    const std::string& homePath = folder;
+    fs::create_directories(homePath + "/Schreibtisch");
     fs::create_directories(folder + "/elsewhere");
     const struct {
         const char* what;
@@ -151,20 +138,20 @@ TEST_F(ShellTest, DesktopFolderFromTheUserDirectories) {
         bool makeDesktop;
         std::string expected;
     } cases[] = {
-        {"relative to HOME", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", false, home + "/Schreibtisch"},
+        {"relative to HOME", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", false, homePath + "/Schreibtisch"},
         {"absolute, with comments and blanks", "# comment\n  XDG_DESKTOP_DIR = \"" + folder + "/elsewhere/\"\n", false,
          folder + "/elsewhere"},
         {"the last valid line wins", "XDG_DESKTOP_DIR=\"" + folder + "/elsewhere\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
-         false, home + "/Schreibtisch"},
-        {"a folder that does not exist", "XDG_DESKTOP_DIR=\"$HOME/Gone\"\n", true, home + "/Desktop"},
-        {"relative paths are not valid", "XDG_DESKTOP_DIR=\"Schreibtisch\"\n", false, home},
-        {"no desktop at all", "", false, home},
-        {"garbage", std::string("\x01\x02XDG_DESKTOP_DIR=\"$HOME/Schreib", 29), false, home},
+         false, homePath + "/Schreibtisch"},
+        {"a folder that does not exist", "XDG_DESKTOP_DIR=\"$HOME/Gone\"\n", true, homePath + "/Desktop"},
+        {"relative paths are not valid", "XDG_DESKTOP_DIR=\"Schreibtisch\"\n", false, homePath},
+        {"no desktop at all", "", false, homePath},
+        {"garbage", std::string("\x01\x02XDG_DESKTOP_DIR=\"$HOME/Schreib", 29), false, homePath},
     };
     for (const auto& c : cases) {
         std::error_code ignored;
-        fs::remove_all(home + "/Desktop", ignored);
-        if (c.makeDesktop) fs::create_directories(home + "/Desktop");
+        fs::remove_all(homePath + "/Desktop", ignored);
+        if (c.makeDesktop) fs::create_directories(homePath + "/Desktop");
         WriteUserDirs(c.userDirs);
         EXPECT_EQ(Desktop(), c.expected) << c.what;
     }

@@ -2,7 +2,6 @@
 // (read back from the glyphs of the quads), the keys it answers, the screenshot key with the desktop folder
 // of a private home, the preview, and several screen devices in one pass.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "input/InputDevices.h"
 #include "scene/World.h"
 #include "support/InputFakeBackend.h"
+#include "support/PrivateHome.h"
 #include "support/RecordingDevice.h"
 
 using orv::test::RecordedCall;
@@ -111,47 +111,15 @@ bool Contains(const std::vector<Text>& texts, const Text& wanted) {
     return false;
 }
 
-// A private home for the desktop folder, restored afterwards.
-class PrivateHome {
+// A private home for the desktop folder; Shots() finds the shots (and any temporary file of one) under it.
+class ShotHome : public orv::test::PrivateHome {
 public:
-    PrivateHome() {
-        char pattern[] = "/tmp/orv-home-XXXXXX";
-        home = mkdtemp(pattern);
-        config = home / ".config";
-        fs::create_directories(config);
-        Save("HOME", savedHome);
-        Save("XDG_CONFIG_HOME", savedConfig);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    }
-    ~PrivateHome() {
-        Restore("HOME", savedHome);
-        Restore("XDG_CONFIG_HOME", savedConfig);
-        fs::remove_all(home);
-    }
-    // The .bmp files anywhere under the home.
     std::vector<fs::path> Shots() const {
         std::vector<fs::path> shots;
         for (const auto& e : fs::recursive_directory_iterator(home))
             if (e.path().extension() == ".bmp" || e.path().extension() == ".tmp") shots.push_back(e.path());
         return shots;
     }
-    fs::path home, config;
-
-private:
-    struct Saved {
-        bool set = false;
-        std::string value;
-    };
-    static void Save(const char* name, Saved& s) {
-        const char* v = getenv(name);
-        s.set = v != nullptr;
-        s.value = v ? v : "";
-    }
-    static void Restore(const char* name, const Saved& s) {
-        if (s.set) setenv(name, s.value.c_str(), 1); else unsetenv(name);
-    }
-    Saved savedHome, savedConfig;
 };
 
 class OverlayTest : public ::testing::Test {
@@ -268,7 +236,7 @@ TEST_F(OverlayTest, SpeedTextsWhileTheSpeedKeyIsHeldAndTwoAndAHalfSecondsAfter) 
 }
 
 TEST_F(OverlayTest, ScreenshotKeyWritesOneFileOnTheDesktopAndIsCleared) {
-    PrivateHome home;
+    ShotHome home;
     fs::create_directories(home.home / "Desktop");
     Hold(DIK_F12);
     Pass();
@@ -299,7 +267,7 @@ TEST_F(OverlayTest, TheDesktopFolderFallsBackToTheHome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        PrivateHome home;
+        ShotHome home;
         if (c.userDirs) std::ofstream(home.config / "user-dirs.dirs") << c.userDirs;
         if (c.made) fs::create_directories(home.home / c.made);
         Hold(DIK_F12);
@@ -313,7 +281,7 @@ TEST_F(OverlayTest, TheDesktopFolderFallsBackToTheHome) {
 }
 
 TEST_F(OverlayTest, AFailedScreenshotIsCaughtAndTheKeyStillCleared) {
-    PrivateHome home;
+    ShotHome home;
     fs::create_directories(home.home / "Desktop");
     devices[0]->FailNext("CreateOffscreenPlainSurface", E_OUTOFMEMORY);
     Hold(DIK_F12);
@@ -337,7 +305,7 @@ TEST_F(OverlayTest, ViewSwitchBeforeTheSceneLoadKeepsTheCameraAndTheCell) {
 
 TEST_F(OverlayTest, NothingInThePreviewAndNoKeyIsRead) {
     app->mode = ModePreview;
-    PrivateHome home;
+    ShotHome home;
     fs::create_directories(home.home / "Desktop");
     Pass();
     Hold(DIK_F1);

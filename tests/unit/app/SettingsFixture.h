@@ -1,5 +1,5 @@
-// A private settings store per test (a fresh XDG_CONFIG_HOME), the application object, and helpers that read
-// and write the application key the way the saver does.
+// A private settings store per test (a fresh home and XDG_CONFIG_HOME, put back afterwards), the application
+// object, and helpers that read and write the application key the way the saver does.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,6 +13,7 @@
 
 #include "app/SaverApp.h"
 #include "comctl/ComctlTestHooks.h"
+#include "support/PrivateHome.h"
 
 namespace settings_test {
 
@@ -21,20 +22,16 @@ constexpr const char* kAppKey = "Software\\QEL\\ORVANEL";
 class SettingsFixture : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvanel-settings-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        setenv("HOME", folder.c_str(), 1);
+        home = std::make_unique<orv::test::PrivateHome>();
+        ASSERT_TRUE(home->Made());
+        folder = home->config.string();
         app = std::make_unique<SaverApp>();
     }
     void TearDown() override {
         plat::test::ClearDialogActions();
         plat::test::SetDialogMessageBoxAnswer(nullptr);
         app.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        home.reset();
     }
 
     std::string StoreFile() const { return folder + "/orvanel/user.reg"; }
@@ -94,7 +91,8 @@ protected:
         app->ShowSettings();
     }
 
-    std::string folder;
+    std::unique_ptr<orv::test::PrivateHome> home;
+    std::string folder;  // the configuration folder, which holds the store's folder
     std::unique_ptr<SaverApp> app;
 };
 

@@ -1,29 +1,22 @@
-// Every test of this program reads and writes a registry file of its own, in a fresh temporary folder.
+// Every test of this program reads and writes a registry file of its own, in a fresh home.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <memory>
+
+#include "support/PrivateHome.h"
 
 namespace {
 
 class PrivateRegistry : public testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/orvanel-shell-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        setenv("HOME", folder_.c_str(), 1);
+        home_ = std::make_unique<orv::test::PrivateHome>();
+        ASSERT_TRUE(home_->Made());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    void TearDown() override { home_.reset(); }
 
 private:
-    std::string folder_;
+    std::unique_ptr<orv::test::PrivateHome> home_;
 };
 
 const testing::Environment* const registered = testing::AddGlobalTestEnvironment(new PrivateRegistry);
