@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Full screen on two monitors: the application's frames run on both screen devices (black, as the empty
-# world is), the saver keeps drawing while idle, and it ends on its exit key with a clean exit (the
-# sanitizers report leaks and faults through the exit status).
+# Full screen on two monitors, on an empty scene: the application's frames run on both screen devices (black,
+# as the empty world is), the saver keeps drawing while idle, and it ends on its exit key with a clean exit
+# (the sanitizers report leaks and faults through the exit status).
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
+empty_scene
 start_xvfb
 title="Orvanel [QEL 3D]"
 

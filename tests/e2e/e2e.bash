@@ -44,6 +44,15 @@ start_xvfb() {
     export DISPLAY=":$display"
 }
 
+# empty_scene: from here on the program under test is the test build on a scene without a record, for the
+# tests of the shell and the overlay, which need a world that stays black and still.
+empty_scene() {
+    : "${ORVANEL_TEST_BUILD:?ORVANEL_TEST_BUILD must name the test build}"
+    "${ORV_COMPOSE_TEST_SCENE:?ORV_COMPOSE_TEST_SCENE must name the scene composer}" empty "$e2e_dir/empty.bin" ||
+        { echo "the empty scene could not be composed" >&2; exit 1; }
+    export ORVANEL="$ORVANEL_TEST_BUILD" ORVANEL_TEST_SCENE="$e2e_dir/empty.bin"
+}
+
 # start_saver ARGS...: starts the program in the background; its output goes to $e2e_dir/saver.log.
 start_saver() {
     "$ORVANEL" "$@" >"$e2e_dir/saver.log" 2>&1 &

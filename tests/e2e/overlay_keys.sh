@@ -21,10 +21,7 @@ unset ORVANEL_MONITORS
 # screenshots that look for what it brought.
 export ORVANEL_FIXED_STEP_MS=2
 title="Orvanel [QEL 3D]"
-: "${ORVANEL_TEST_BUILD:?ORVANEL_TEST_BUILD must name the test build}"
-"${ORV_COMPOSE_TEST_SCENE:?ORV_COMPOSE_TEST_SCENE must name the scene composer}" empty "$dir/empty.bin" ||
-    { echo "the empty scene could not be composed" >&2; exit 1; }
-export ORVANEL="$ORVANEL_TEST_BUILD" ORVANEL_TEST_SCENE="$dir/empty.bin"
+empty_scene
 start_xvfb
 
 # Pixel checks on screenshots (1024x768 RGB) and on the BMP the saver writes.

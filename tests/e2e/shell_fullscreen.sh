@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Full screen: a top-most window covering each of two monitors, each cleared every pass. Once the input
-# devices hold the keyboard and mouse, ordinary keys, clicks and mouse moves no longer reach the windows;
-# the exit key ends the saver.
+# Full screen on an empty scene: a top-most window covering each of two monitors, each cleared every pass.
+# Once the input devices hold the keyboard and mouse, ordinary keys, clicks and mouse moves no longer reach
+# the windows; the exit key ends the saver.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
+empty_scene
 start_xvfb
 title="Orvanel [QEL 3D]"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The preview: a child window drawn inside an existing X window, ending when that window goes; without a
-# usable parent it ends at once instead of running windowless.
+# The preview on an empty scene: a child window drawn black inside an existing X window, ending when that
+# window goes; without a usable parent it ends at once instead of running windowless.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
+empty_scene
 start_xvfb
 
 # A plain client window as the host; it does not redirect its children's mapping.

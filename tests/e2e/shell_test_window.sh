@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The test window: 600 x 400 with the saver's title; keys other than the exit keys, clicks and mouse moves
-# do not end it.
+# The test window on an empty scene: 600 x 400 with the saver's title, cleared black; keys other than the
+# exit keys, clicks and mouse moves do not end it.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_common.bash"
+empty_scene
 start_xvfb
 title="Orvanel [QEL 3D]"
 
