@@ -10,7 +10,8 @@ row and column, which is plenty for the coarse measures the tests make.
                                           averaged as an angle; "none" without any
   frames.py brightness FILE W H X Y       the mean of (R + G + B) / 3 over the region
 Classes: green (the glyphs: green well above red and blue), blue (the shell: blue well above red and green),
-plate (colourful and neither green nor blue), lit (not black).
+plate (colourful and neither green nor blue), lit (not black), bright (a channel above 200), dim (lit, with no
+channel above 100).
 """
 import colorsys
 import math
@@ -59,7 +60,15 @@ def lit(r, g, b):
     return r + g + b > 30
 
 
-CLASSES = {"green": green, "blue": blue, "plate": plate, "lit": lit}
+def bright(r, g, b):
+    return max(r, g, b) > 200
+
+
+def dim(r, g, b):
+    return lit(r, g, b) and max(r, g, b) <= 100
+
+
+CLASSES = {"green": green, "blue": blue, "plate": plate, "lit": lit, "bright": bright, "dim": dim}
 
 
 def region(args):

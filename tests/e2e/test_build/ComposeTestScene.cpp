@@ -4,12 +4,41 @@
 //                                                                (type 29 unless given)
 //   orv_compose_test_scene every-record FILE                     one of each record the reader knows
 //   orv_compose_test_scene empty FILE                            no record: a screen that holds still
+//   orv_compose_test_scene plate-shell FILE                      beams and plates (type 40) ahead of the camera
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "scene_block/BuiltinScene.h"
 #include "support/ComposedScenes.h"
+
+namespace {
+
+// The built-in scene's picture plates made a "plate shell" of its own 500 units ahead of the start camera:
+// the same beam and plate values and surfaces, with larger sprites and brighter colours to show from outside,
+// and without the link to the shell, so it runs open.
+sceneblock::SceneBlock PlateShellBlock() {
+    sceneblock::SceneBlock b;
+    b.header.zoom = 11.55f;
+    for (const sceneblock::EntityRecord& e : sceneblock::BuildBuiltinScene().entities) {
+        if (e.kind == EntityKind::Effect && e.effect.typeId == 42) {
+            sceneblock::EntityRecord plates = e;
+            plates.name = "plate shell";
+            plates.effect.typeId = 40;
+            plates.effect.links.clear();
+            plates.effect.values[6] = 1.0f;   // sprite size
+            plates.effect.values[16] = 0.6f;  // sprite colour 1 brightness
+            plates.effect.values[19] = 0.6f;  // sprite colour 2 brightness
+            plates.effect.values[22] = 0.6f;  // plate brightness
+            plates.PlaceAt(D3DXVECTOR3(0.0f, 0.0f, 500.0f));
+            b.entities.push_back(plates);
+        }
+    }
+    return b;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string name = argc >= 3 ? argv[1] : "";
@@ -18,10 +47,12 @@ int main(int argc, char** argv) {
         block = orv::test::MeshAndEffectBlock(argc == 4 ? static_cast<int32_t>(std::atoi(argv[3])) : 29);
     } else if (name == "every-record" && argc == 3) {
         block = orv::test::EveryRecordBlock();
+    } else if (name == "plate-shell" && argc == 3) {
+        block = PlateShellBlock();
     } else if (name == "empty" && argc == 3) {
         // The default block: no record.
     } else {
-        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE] | every-record FILE | empty FILE\n");
+        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE] | every-record FILE | empty FILE | plate-shell FILE\n");
         return 2;
     }
     const sceneblock::Bytes bytes = sceneblock::WriteSceneBlock(block);
