@@ -5,6 +5,7 @@
 //   orv_compose_test_scene every-record FILE                     one of each record the reader knows
 //   orv_compose_test_scene empty FILE                            no record: a screen that holds still
 //   orv_compose_test_scene plate-shell FILE                      beams and plates (type 40) ahead of the camera
+//   orv_compose_test_scene hue-loop FILE                         the box, its hue looping once round in 6 s
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +39,23 @@ sceneblock::SceneBlock PlateShellBlock() {
     return b;
 }
 
+// The red box of mesh-and-effect alone, with a looping controller of its surface's hue: keys 2 s apart from
+// hue 0 to 1, their tangents along the chords, so the hue runs round once in 6 s at an even pace.
+sceneblock::SceneBlock HueLoopBlock() {
+    sceneblock::SceneBlock b = orv::test::MeshAndEffectBlock(29);
+    b.entities.pop_back();
+    sceneblock::TrackRecord hue;
+    hue.slot = 0;
+    hue.code = 25 | (1 << 8);  // surface 0's hue, looping
+    hue.radius = 1000.0f;
+    hue.name = "hue loop";
+    for (int k = 0; k < 4; ++k) {
+        hue.keys.push_back({2.0f * float(k), float(k) / 3.0f, {2.0f, 1.0f / 3.0f}, {}, {}});
+    }
+    b.entities[0].tracks = std::vector<sceneblock::TrackRecord>{hue};
+    return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,10 +67,12 @@ int main(int argc, char** argv) {
         block = orv::test::EveryRecordBlock();
     } else if (name == "plate-shell" && argc == 3) {
         block = PlateShellBlock();
+    } else if (name == "hue-loop" && argc == 3) {
+        block = HueLoopBlock();
     } else if (name == "empty" && argc == 3) {
         // The default block: no record.
     } else {
-        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE] | every-record FILE | empty FILE | plate-shell FILE\n");
+        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE] | every-record FILE | empty FILE | plate-shell FILE | hue-loop FILE\n");
         return 2;
     }
     const sceneblock::Bytes bytes = sceneblock::WriteSceneBlock(block);
