@@ -6,6 +6,8 @@
 //   orv_compose_test_scene empty FILE                            no record: a screen that holds still
 //   orv_compose_test_scene plate-shell FILE                      beams and plates (type 40) ahead of the camera
 //   orv_compose_test_scene hue-loop FILE                         the box, its hue looping once round in 6 s
+//   orv_compose_test_scene constellation FILE                    "orion" ahead of a camera flying in cell 6,
+//                                                                a green box on the route of its target cell
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +58,43 @@ sceneblock::SceneBlock HueLoopBlock() {
     return b;
 }
 
+// Route keys 1 s apart along +z (the eye 50 units further each second), looking along +z, in the cell.
+std::vector<sceneblock::PathKeyRecord> RouteKeys(int count, int32_t cell) {
+    std::vector<sceneblock::PathKeyRecord> keys = orv::test::StraightKeys(count);
+    for (sceneblock::PathKeyRecord& key : keys) {
+        key.cell = cell;
+    }
+    return keys;
+}
+
+// A camera flying its route in cell 6 with the constellation "orion" straight ahead of the viewer (camera
+// relative, so it stays there), nothing else in cell 6; and a second camera whose route lies in cell 63, the
+// target cell of "orion", with a green box ahead of it, which the viewer sees only after the warp.
+sceneblock::SceneBlock ConstellationBlock() {
+    using namespace sceneblock;
+    SceneBlock b;
+    b.header.zoom = 11.55f;
+    b.entities.push_back(CameraEntity("home", RouteKeys(60, 6)));
+    EntityRecord orion = MeshEntity("ORION", CubeVertices(120.0f));
+    orion.placementKind = EntityPlacement::CameraRelative;
+    orion.PlaceAt(D3DXVECTOR3(0.0f, 0.0f, 600.0f));
+    orion.sphereRadius = 104.0f;
+    orion.blended = 1;
+    orion.surfaces[0].renderStates.cullMode = D3DCULL_NONE;
+    orion.surfaces[0].renderStates.alphaBlendEnable = TRUE;
+    orion.surfaces[0].renderStates.srcBlend = D3DBLEND_SRCALPHA;
+    orion.surfaces[0].renderStates.destBlend = D3DBLEND_ONE;
+    b.entities.push_back(orion);
+    b.entities.push_back(CameraEntity("far", RouteKeys(60, 63), 63));
+    EntityRecord box = MeshEntity("far box", CubeVertices(300.0f), 63);
+    box.PlaceAt(D3DXVECTOR3(0.0f, 0.0f, 1200.0f));
+    box.surfaces[0].material.Ambient = {0.1f, 1.0f, 0.1f, 1.0f};
+    box.surfaces[0].material.Diffuse = {0.1f, 1.0f, 0.1f, 1.0f};
+    box.surfaces[0].renderStates.cullMode = D3DCULL_NONE;
+    b.entities.push_back(box);
+    return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,10 +108,12 @@ int main(int argc, char** argv) {
         block = PlateShellBlock();
     } else if (name == "hue-loop" && argc == 3) {
         block = HueLoopBlock();
+    } else if (name == "constellation" && argc == 3) {
+        block = ConstellationBlock();
     } else if (name == "empty" && argc == 3) {
         // The default block: no record.
     } else {
-        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE] | every-record FILE | empty FILE | plate-shell FILE | hue-loop FILE\n");
+        std::fprintf(stderr, "usage: orv_compose_test_scene mesh-and-effect FILE [EFFECT TYPE] | every-record FILE | empty FILE | plate-shell FILE | hue-loop FILE | constellation FILE\n");
         return 2;
     }
     const sceneblock::Bytes bytes = sceneblock::WriteSceneBlock(block);
