@@ -28,11 +28,12 @@ fail() {
 
 pass() { echo "ok: $*"; }
 
-# start_xvfb: a private Xvfb with one 1024x768 screen on a display it chooses itself; DISPLAY names it.
+# start_xvfb [WxHxDEPTH]: a private Xvfb with one screen (1024x768x24 unless given) on a display it chooses
+# itself; DISPLAY names it.
 start_xvfb() {
     local fifo="$e2e_dir/displayfd" display=""
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
         >"$e2e_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     read -r -t 20 display <"$fifo"
