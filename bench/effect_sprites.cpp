@@ -24,6 +24,7 @@
 #include "scene/Entity.h"
 #include "scene/EntitySurface.h"
 #include "scene/Scene.h"
+#include "support/WindowDevice.h"
 #include "unit/scene/SceneTestContext.h"
 
 namespace {
@@ -55,8 +56,6 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-LRESULT CALLBACK WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 void PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -87,31 +86,12 @@ public:
 };
 
 void BM_LayerSprites(benchmark::State& state) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "EffectSpritesBench";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "EffectSpritesBench", "effect sprites", WS_POPUP, 0, 0, kWidth, kHeight,
-                                  nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(window, SW_SHOW);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    IDirect3DDevice9* device = nullptr;
-    if (!window || !d3d ||
-        FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                                 &device))) {
+    orv::test::WindowDevice screen;
+    if (FAILED(screen.Create(kWidth, kHeight))) {
         state.SkipWithError("no Direct3D device (is there a display?)");
-        if (d3d) d3d->Release();
         return;
     }
+    IDirect3DDevice9* device = screen.device;
 
     // The application's fields the engine reads: the scene tests' context (identity view, the camera's axes
     // along x, y and z).
@@ -168,9 +148,6 @@ void BM_LayerSprites(benchmark::State& state) {
         scene.InvalidateDeviceObjects();
         t.currentScene = nullptr;
     }
-    device->Release();
-    d3d->Release();
-    DestroyWindow(window);
 }
 
 void BM_HandWrittenGlSprites(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/RenderStateManager.h"
+#include "support/WindowDevice.h"
 
 namespace {
 
@@ -61,39 +62,18 @@ std::vector<DWORD> MakeAtlas() {
 
 double g_glFrameSeconds[kBatchesPerFrame + 1] = {};
 
-LRESULT CALLBACK WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 void PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 void BM_LayerFrame(benchmark::State& state) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "GlyphLoadBench";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "GlyphLoadBench", "glyph load", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
-                                  nullptr, nullptr, nullptr);
-    ShowWindow(window, SW_SHOW);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    IDirect3DDevice9* device = nullptr;
-    if (!window || !d3d ||
-        FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                                 &device))) {
+    orv::test::WindowDevice screen;
+    if (FAILED(screen.Create(kWidth, kHeight))) {
         state.SkipWithError("no Direct3D device (is there a display?)");
-        if (d3d) d3d->Release();
         return;
     }
+    IDirect3DDevice9* device = screen.device;
 
     IDirect3DVertexBuffer9* buffer = nullptr;
     device->CreateVertexBuffer(kCapacity * sizeof(EffectVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf,
@@ -158,9 +138,6 @@ void BM_LayerFrame(benchmark::State& state) {
     device->SetStreamSource(0, nullptr, 0, 0);
     if (atlas) atlas->Release();
     if (buffer) buffer->Release();
-    device->Release();
-    d3d->Release();
-    DestroyWindow(window);
 }
 
 void BM_HandWrittenGlFrame(benchmark::State& state) {

@@ -1,49 +1,14 @@
 #include "base/CursorList.h"
 
-CursorChain::CursorChain() { StartEmpty(); }
+CursorChain::CursorChain() = default;
 
-CursorChain::~CursorChain() { FreeNodes(); }
-
-void CursorChain::StartEmpty() {
-    head = cursor = tail = previous = new CursorListNode();
-    count = 0;
-    empty = 1;
-}
-
-void CursorChain::FreeNodes() {
-    CursorListNode* node = head;
-    head = cursor = tail = previous = nullptr;
-    while (node) {
-        CursorListNode* next = node->next;
-        delete node;
-        node = next;
-    }
-    count = 0;
-}
+CursorChain::~CursorChain() = default;
 
 void CursorChain::AppendItem(void* item, void (*deleteItem)(void*)) {
     if (!head) StartEmpty();  // after DeleteAll
-    if (count == 0) {
-        head->item = item;
-        head->deleteItem = deleteItem;
-        empty = 0;
-        count = 1;
-        return;
-    }
-    CursorListNode* node = new CursorListNode();
+    CursorListNode* node = AppendNode();
     node->item = item;
     node->deleteItem = deleteItem;
-    tail->next = node;
-    tail = node;
-    ++count;
-}
-
-CursorListNode* CursorChain::Advance() {
-    if (cursor && cursor->next) {
-        previous = cursor;
-        cursor = cursor->next;
-    }
-    return cursor;
 }
 
 void* CursorChain::Current() const { return cursor ? cursor->item : nullptr; }

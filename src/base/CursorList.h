@@ -19,19 +19,72 @@ struct CursorListNode {
     void (*deleteItem)(void* item) = nullptr;
 };
 
-// The fields and mechanics that CursorList and PtrList share; not used on its own.
-class CursorChain {
+// The node machinery of every cursor list, over its own node type (a default-constructible class with a
+// `next` pointer): head, cursor, tail, previous, count and the empty flag, in that order. The chain always
+// owns at least one node, so an empty list is one fresh node (count 0, empty 1). Node is deleted as itself.
+template <class Node, class EmptyFlag = BYTE>
+class CursorChainOf {
 public:
-    CursorListNode* head;
-    CursorListNode* cursor;
-    CursorListNode* tail;
-    CursorListNode* previous;  // the node before the cursor, for unlinking
+    Node* head;
+    Node* cursor;
+    Node* tail;
+    Node* previous;  // the node before the cursor, for unlinking
     int count;
-    BYTE empty;
+    EmptyFlag empty;
 
-    CursorChain(const CursorChain&) = delete;
-    CursorChain& operator=(const CursorChain&) = delete;
+    CursorChainOf(const CursorChainOf&) = delete;
+    CursorChainOf& operator=(const CursorChainOf&) = delete;
 
+    // Moves the cursor to its successor when it has one; returns the cursor node.
+    Node* Advance() {
+        if (cursor && cursor->next) {
+            previous = cursor;
+            cursor = cursor->next;
+        }
+        return cursor;
+    }
+    // Puts cursor and previous on the head, where every walk starts.
+    void CursorToHead() { cursor = previous = head; }
+
+protected:
+    CursorChainOf() { StartEmpty(); }
+    ~CursorChainOf() { FreeNodes(); }
+
+    // One fresh node, count 0, empty 1.
+    void StartEmpty() {
+        head = cursor = tail = previous = new Node();
+        count = 0;
+        empty = 1;
+    }
+    // Frees every node; head, cursor, tail and previous become null.
+    void FreeNodes() {
+        Node* node = head;
+        head = cursor = tail = previous = nullptr;
+        while (node) {
+            Node* next = node->next;
+            delete node;
+            node = next;
+        }
+        count = 0;
+    }
+    // The node that takes the next item: the head while the list is empty, else a new node linked behind
+    // the tail, which becomes the tail. Counts the item; the cursor does not move.
+    Node* AppendNode() {
+        Node* node = head;
+        if (count > 0) {
+            node = new Node();
+            tail->next = node;
+            tail = node;
+        }
+        ++count;
+        empty = 0;
+        return node;
+    }
+};
+
+// The fields and mechanics that CursorList and PtrList share; not used on its own.
+class CursorChain : public CursorChainOf<CursorListNode> {
+public:
     // Count 0: the head node takes the item. Otherwise a new tail node. The cursor does not move.
     template <class T>
     void Append(T* item) {
@@ -42,8 +95,6 @@ public:
     }
     void Append(std::nullptr_t) { AppendItem(nullptr, nullptr); }
 
-    // Moves the cursor to its successor when it has one; returns the cursor node.
-    CursorListNode* Advance();
     // The cursor's item (null when there is no cursor node).
     void* Current() const;
     // The cursor's item, then Advance: at the tail the same item comes again.
@@ -65,8 +116,6 @@ protected:
     static void DeleteTaken(const Taken& taken);
     void DeleteCurrentItem();
     void DeleteEveryItem();
-    void FreeNodes();
-    void StartEmpty();
 
 private:
     template <class T>

@@ -17,6 +17,17 @@ D3DXVECTOR3 UnscaledPosition(const D3DXVECTOR3& position, const D3DXVECTOR3& sca
                        scale.z != 0.0f ? position.z / scale.z : position.z);
 }
 
+void WriteProxyVertex(EntityVertex& record, const D3DXVECTOR3& position, float u, float v) {
+    record.position = position;
+    record.u = u;
+    record.v = v;
+    record.lock = 0;
+    record.selected = 0;
+    record.shown = 1;
+    record.markerColour = 0xFFFF64FF;
+    record.scratch = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
 Entity::Entity(EntityKind entityKind, SceneContext* sceneContext) : kind(entityKind), context(sceneContext) {
     D3DXMatrixIdentity(&placement);
     D3DXMatrixIdentity(&local);

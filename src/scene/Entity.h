@@ -38,6 +38,10 @@ public:
     BYTE lock = 0;
 };
 
+// Writes a generated mesh's vertex record (the edit marker, an effect's proxy quad): the position and texture
+// coordinates, shown, neither selected nor locked, in the marker colour of generated meshes.
+void WriteProxyVertex(EntityVertex& record, const D3DXVECTOR3& position, float u, float v);
+
 // The point times the transform as a row vector: rows 0-2 weighted by x, y, z plus row 3, no division.
 D3DXVECTOR3 TransformPoint(const D3DXVECTOR3& point, const D3DXMATRIX& transform);
 

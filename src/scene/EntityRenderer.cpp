@@ -183,15 +183,7 @@ void EntityRenderer::MakeMarkerMesh(Entity* entity) {
     const float us[kMarkerVertexCount] = {0.0f, 0.0f, 1.0f};
     const float vs[kMarkerVertexCount] = {0.0f, 1.0f, 0.0f};
     for (int j = 0; j < kMarkerVertexCount; ++j) {
-        EntityVertex& record = entity->vertices[j];
-        record.position = positions[j];
-        record.u = us[j];
-        record.v = vs[j];
-        record.lock = 0;
-        record.selected = 0;
-        record.shown = 1;
-        record.markerColour = 0xFFFF64FF;
-        record.scratch = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        WriteProxyVertex(entity->vertices[j], positions[j], us[j], vs[j]);
         entity->indices[j] = static_cast<uint16_t>(j);
     }
     // The marker is written at its stored size, whatever scale the entity has.

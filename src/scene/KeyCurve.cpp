@@ -1,31 +1,16 @@
 #include "scene/KeyCurve.h"
 
-KeyCurve::KeyCurve() : head(new CurveKey), cursor(head), tail(head), previous(head) {}
+KeyCurve::KeyCurve() = default;
 
-KeyCurve::~KeyCurve() {
-    CurveKey* key = head;
-    head = cursor = tail = previous = nullptr;
-    while (key) {
-        CurveKey* next = key->next;
-        delete key;
-        key = next;
-    }
-}
+KeyCurve::~KeyCurve() = default;
 
 void KeyCurve::AddKey(const D3DXVECTOR2& point, const D3DXVECTOR2& tangent) {
-    CurveKey* key = head;
-    if (count > 0) {
-        key = new CurveKey;
-        tail->next = key;
-        tail = key;
-    }
+    CurveKey* key = AppendNode();
     key->point = point;
     key->tangent = tangent;
-    ++count;
-    empty = 0;
 }
 
-void KeyCurve::CursorToFirst() { cursor = previous = head; }
+void KeyCurve::CursorToFirst() { CursorToHead(); }
 
 void KeyCurve::CursorToLast() {
     if (tail == head) {
@@ -35,11 +20,4 @@ void KeyCurve::CursorToLast() {
     previous = head;
     while (previous->next && previous->next != tail) previous = previous->next;
     cursor = tail;
-}
-
-void KeyCurve::Advance() {
-    if (cursor && cursor->next) {
-        previous = cursor;
-        cursor = cursor->next;
-    }
 }

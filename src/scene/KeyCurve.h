@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/CursorList.h"
+
 class CurveKey {
 public:
     CurveKey() = default;
@@ -24,8 +26,9 @@ public:
 };
 
 // The list always holds its head key: an empty curve is one unfilled key (count 0, empty 1), which the first
-// AddKey fills.
-class KeyCurve {
+// AddKey fills. Fields, in their stored order, are the cursor chain's: head, cursor (the first key of the
+// current segment), tail, previous, count, empty.
+class KeyCurve : public CursorChainOf<CurveKey> {
 public:
     KeyCurve();
     virtual ~KeyCurve();
@@ -38,14 +41,4 @@ public:
     void CursorToFirst();
     // Puts the cursor on the last key.
     void CursorToLast();
-    // Moves the cursor on by one key when it has a successor.
-    void Advance();
-
-    // ---- Fields, in their stored order ----
-    CurveKey* head;
-    CurveKey* cursor;  // the first key of the current segment
-    CurveKey* tail;
-    CurveKey* previous;
-    int32_t count = 0;
-    BYTE empty = 1;
 };

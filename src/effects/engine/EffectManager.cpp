@@ -265,15 +265,9 @@ void EffectManager::BuildProxyQuadOfSize(Entity* entity, float halfSize) {
     entity->vertices = new EntityVertex[6];
     entity->indices = new uint16_t[6];
     for (int j = 0; j < 6; ++j) {
-        EntityVertex& record = entity->vertices[j];
-        record.position = D3DXVECTOR3(kProxyCorners[j].x * halfSize, kProxyCorners[j].y * halfSize, 0.0f);
-        record.u = kProxyCorners[j].u;
-        record.v = kProxyCorners[j].v;
-        record.lock = 0;
-        record.selected = 0;
-        record.shown = 1;
-        record.markerColour = 0xFFFF64FF;
-        record.scratch = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        WriteProxyVertex(entity->vertices[j],
+                         D3DXVECTOR3(kProxyCorners[j].x * halfSize, kProxyCorners[j].y * halfSize, 0.0f),
+                         kProxyCorners[j].u, kProxyCorners[j].v);
         entity->indices[j] = static_cast<uint16_t>(j);
     }
     EntityRenderer* renderer = Renderer();

@@ -1,25 +1,8 @@
 #include "effects/engine/EffectTypeList.h"
 
-EffectTypeList::EffectTypeList() { StartEmpty(); }
+EffectTypeList::EffectTypeList() = default;
 
-EffectTypeList::~EffectTypeList() { FreeNodes(); }
-
-void EffectTypeList::StartEmpty() {
-    head = cursor = tail = previous = new EffectTypeNode();
-    count = 0;
-    empty = 1;
-}
-
-void EffectTypeList::FreeNodes() {
-    EffectTypeNode* node = head;
-    head = cursor = tail = previous = nullptr;
-    while (node) {
-        EffectTypeNode* next = node->next;
-        delete node;
-        node = next;
-    }
-    count = 0;
-}
+EffectTypeList::~EffectTypeList() = default;
 
 void EffectTypeList::Clear() {
     FreeNodes();
@@ -27,16 +10,11 @@ void EffectTypeList::Clear() {
 }
 
 void EffectTypeList::Append(const char* label, int16_t reserved, int16_t keyWidth, const char* key) {
-    if (count > 0) {
-        auto* node = new EffectTypeNode();
-        tail->next = node;
-        previous = tail;
-        tail = node;
-    }
-    tail->record->Fill(label, reserved, keyWidth, key);
-    cursor = tail;
-    empty = 0;
-    ++count;
+    EffectTypeNode* last = tail;
+    EffectTypeNode* node = AppendNode();
+    if (node != last) previous = last;  // the cursor moves to the new tail below
+    node->record->Fill(label, reserved, keyWidth, key);
+    cursor = node;
 }
 
 void EffectTypeList::AppendToCurrentLabel(const char* text) {
@@ -45,16 +23,8 @@ void EffectTypeList::AppendToCurrentLabel(const char* text) {
 
 EffectTypeRecord* EffectTypeList::Current() const { return cursor ? cursor->record : nullptr; }
 
-EffectTypeNode* EffectTypeList::Advance() {
-    if (cursor && cursor->next) {
-        previous = cursor;
-        cursor = cursor->next;
-    }
-    return cursor;
-}
-
 bool EffectTypeList::FindById(int32_t id) {
-    cursor = previous = head;
+    CursorToHead();
     for (int32_t i = 0; i < count && cursor; ++i) {
         if (cursor->record->filled && cursor->record->id == id) return true;
         if (!cursor->next) break;

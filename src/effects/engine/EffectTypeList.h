@@ -1,9 +1,10 @@
-// EffectTypeList: the registry's list of type records with a built-in cursor. Like the program's cursor
-// lists it always holds at least one node, and every node is born with a fresh empty record: an empty list
-// is one node with an empty record, count 0, empty flag 1.
+// EffectTypeList: the registry's list of type records with a built-in cursor, on the cursor lists' node
+// machinery. It always holds at least one node, and every node is born with a fresh empty record: an empty
+// list is one node with an empty record, count 0, empty flag 1.
 #pragma once
 #include <cstdint>
 
+#include "base/CursorList.h"
 #include "base/Ownership.h"
 #include "effects/engine/EffectTypeRecord.h"
 
@@ -18,7 +19,7 @@ public:
     EffectTypeNode* next = nullptr;
 };
 
-class EffectTypeList {
+class EffectTypeList : public CursorChainOf<EffectTypeNode, int32_t> {
 public:
     EffectTypeList();
     virtual ~EffectTypeList();
@@ -34,19 +35,6 @@ public:
     // Moves the cursor to the first filled record with that id; when none has it, false with the cursor on
     // the last record. The empty record of an empty list matches no id, not even 0.
     bool FindById(int32_t id);
-    // Moves the cursor to the next node unless it is on the last one.
-    EffectTypeNode* Advance();
     // Deletes every node and record and starts again empty.
     void Clear();
-
-    EffectTypeNode* head;
-    EffectTypeNode* cursor;
-    EffectTypeNode* tail;
-    EffectTypeNode* previous;
-    int32_t count;
-    int32_t empty;
-
-private:
-    void StartEmpty();
-    void FreeNodes();
 };

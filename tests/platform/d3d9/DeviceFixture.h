@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "d3d9/D3D9TestHooks.h"
+#include "support/WindowDevice.h"
 
 struct RhwVertex {
     float x, y, z, rhw;
@@ -57,18 +58,12 @@ protected:
         d3d9test::ClearCreateFailures();
     }
 
-    HRESULT CreateWindowed(IDirect3DDevice9** out, D3DFORMAT depth = D3DFMT_D24S8) {
-        pp = D3DPRESENT_PARAMETERS();
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
-        pp.AutoDepthStencilFormat = depth;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    // A windowed device on the fixture's window, into pp; copying at present unless told otherwise, so that
+    // the pixel tests can read the front buffer back.
+    HRESULT CreateWindowed(IDirect3DDevice9** out, D3DFORMAT depth = D3DFMT_D24S8,
+                           D3DSWAPEFFECT swapEffect = D3DSWAPEFFECT_COPY) {
+        pp = orv::test::WindowedPresentParameters(window, kSize, kSize, depth);
+        pp.SwapEffect = swapEffect;
         return d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                                  out);
     }

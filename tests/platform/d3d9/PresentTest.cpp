@@ -254,21 +254,8 @@ protected:
         device->EndScene();
         ASSERT_EQ(device->Release(), 0u);
         device = nullptr;
-        D3DPRESENT_PARAMETERS& p = discarding;
-        p = {};
-        p.BackBufferWidth = kSize;
-        p.BackBufferHeight = kSize;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = window;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
-        p.AutoDepthStencilFormat = depth;
-        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &p, &device),
-                  D3D_OK);
+        ASSERT_EQ(CreateWindowed(&device, depth, D3DSWAPEFFECT_DISCARD), D3D_OK);
+        discarding = pp;
         ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
 

@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstring>
@@ -107,6 +108,14 @@ std::vector<unsigned char> PngDeclaring(uint32_t width, uint32_t height) {
     PutBe32(png, 20, height);
     PutBe32(png, 29, Crc32(&png[12], 17));
     return png;
+}
+
+DWORD Texel32(IDirect3DTexture9* texture, UINT level, UINT x, UINT y) {
+    D3DLOCKED_RECT rect{};
+    EXPECT_EQ(texture->LockRect(level, &rect, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const DWORD v = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(rect.pBits) + y * rect.Pitch)[x];
+    texture->UnlockRect(level);
+    return v;
 }
 
 }  // namespace orv::test

@@ -1,5 +1,8 @@
-// Small in-memory image files for the texture loader tests: DDS written field by field, PNG through libpng.
+// Small in-memory image files for the texture loader tests: DDS written field by field, PNG through libpng;
+// and the texels the loaded textures hold, read back.
 #pragma once
+#include <d3d9.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -24,5 +27,8 @@ std::vector<unsigned char> MakeDds(const DdsSpec& spec);
 std::vector<unsigned char> MakePng(uint32_t width, uint32_t height, bool alpha);
 // A small PNG whose header declares this size (with a valid checksum) over the pixels of a 1 x 1 image.
 std::vector<unsigned char> PngDeclaring(uint32_t width, uint32_t height);
+
+// Texel (x, y) of a level of a 32-bit texture, read through a read-only lock (which the test expects to succeed).
+DWORD Texel32(IDirect3DTexture9* texture, UINT level, UINT x, UINT y);
 
 }  // namespace orv::test

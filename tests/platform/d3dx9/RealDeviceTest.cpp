@@ -10,17 +10,10 @@ using orv::test::DdsSpec;
 using orv::test::MakeDds;
 using orv::test::MakePng;
 using orv::test::PatternPixel;
+using orv::test::Texel32;
 using orv::test::WindowDevice;
 
 namespace {
-
-DWORD ReadTexel(IDirect3DTexture9* texture, UINT x, UINT y) {
-    D3DLOCKED_RECT rect{};
-    EXPECT_EQ(texture->LockRect(0, &rect, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const DWORD v = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(rect.pBits) + y * rect.Pitch)[x];
-    texture->UnlockRect(0);
-    return v;
-}
 
 TEST(D3dxOnTheLayer, LoadsDdsAndPngIntoManagedTextures) {
     WindowDevice screen;
@@ -47,7 +40,7 @@ TEST(D3dxOnTheLayer, LoadsDdsAndPngIntoManagedTextures) {
         for (UINT y = 0; y < 4; ++y)
             for (UINT x = 0; x < 8; ++x) {
                 const DWORD want = PatternPixel(x, y, 0);
-                const DWORD got = ReadTexel(texture, x, y);
+                const DWORD got = Texel32(texture, 0, x, y);
                 // An X8R8G8B8 texel's top byte carries nothing.
                 EXPECT_EQ(alpha[i] ? got : got & 0xFFFFFF, alpha[i] ? want : want & 0xFFFFFF) << x << "," << y;
             }
@@ -110,7 +103,7 @@ TEST(D3dxOnTheLayer, RenderToSurfaceCopiesIntoASurfaceThatIsNoRenderTarget) {
     ASSERT_EQ(rts->BeginScene(surface, nullptr), D3D_OK);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0), D3D_OK);
     ASSERT_EQ(rts->EndScene(D3DX_FILTER_NONE), D3D_OK);
-    EXPECT_EQ(ReadTexel(texture, 3, 7) & 0xFFFFFF, 0xFF8000u);
+    EXPECT_EQ(Texel32(texture, 0, 3, 7) & 0xFFFFFF, 0xFF8000u);
     rts->Release();
     surface->Release();
     texture->Release();

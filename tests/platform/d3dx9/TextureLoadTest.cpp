@@ -16,6 +16,7 @@ using orv::test::MakeDds;
 using orv::test::MakePng;
 using orv::test::PatternPixel;
 using orv::test::RecordingDevice;
+using orv::test::Texel32;
 
 namespace {
 
@@ -39,14 +40,6 @@ HRESULT Load(RecordingDevice& device, const std::vector<unsigned char>& file, co
     return D3DXCreateTextureFromFileInMemoryEx(&device, file.data(), UINT(file.size()), a.width, a.height, a.levels, 0,
                                                a.format, D3DPOOL_MANAGED, a.filter, D3DX_FILTER_NONE, a.colorKey, info,
                                                nullptr, &out->texture);
-}
-
-DWORD Texel32(IDirect3DTexture9* texture, UINT level, UINT x, UINT y) {
-    D3DLOCKED_RECT rect{};
-    EXPECT_EQ(texture->LockRect(level, &rect, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const DWORD v = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(rect.pBits) + y * rect.Pitch)[x];
-    texture->UnlockRect(level);
-    return v;
 }
 
 struct LoadCase {

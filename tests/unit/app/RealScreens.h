@@ -12,24 +12,17 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/WindowDevice.h"
 
 namespace orv::test {
 
 class RealScreens : public ::testing::Test {
 protected:
-    static LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-        return DefWindowProcA(w, m, wp, lp);
-    }
-
     void SetUp() override {
         for (int slot = 0; slot < kBuiltinTextureCount; ++slot) {
             resources.AddDds(kBuiltinTextureResources[slot], MakeDds32(8, 8, SlotColour(slot)));
         }
         resources.Install();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainWindowProc;
-        wc.lpszClassName = "OrvAppRealScreen";
-        RegisterClassA(&wc);
         direct3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3d, nullptr);
     }
@@ -45,28 +38,14 @@ protected:
 
     // Opens a windowed device with a depth buffer on a window of its own as screen `unit`.
     void OpenScreen(unsigned unit, int x) {
-        HWND window = CreateWindowExA(0, "OrvAppRealScreen", "screen", WS_POPUP, x, 0, 160, 120, nullptr, nullptr,
-                                      nullptr, nullptr);
+        HWND window = OpenTestWindow(x, 0, 160, 120);
         const char* display = std::getenv("DISPLAY");
         ASSERT_NE(window, nullptr) << "no window: this test needs an X display (DISPLAY is "
                                    << (display ? std::string("\"") + display + "\"" : std::string("not set")) << ")";
-        ShowWindow(window, SW_SHOW);
         windows.push_back(window);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 160;
-        pp.BackBufferHeight = 120;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        D3DPRESENT_PARAMETERS pp = WindowedPresentParameters(window, 160, 120, D3DFMT_D24S8);
         IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-                  S_OK);
+        ASSERT_EQ(CreateWindowedDevice(direct3d, &pp, &device), S_OK);
         ScreenDevice& screen = app->screens[unit];
         screen.device = device;  // the framework releases it with the screen
         screen.presentParameters = pp;
