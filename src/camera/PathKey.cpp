@@ -10,21 +10,6 @@ void PathKey::CopyFields(const PathKey& other) {
     view = other.view;
 }
 
-PathKeyList::PathKeyList() {
-    head = new PathKey;
-    cursor = tail = previous = head;
-}
-
-PathKeyList::~PathKeyList() {
-    PathKey* key = head;
-    while (key) {
-        PathKey* next = key->next;
-        delete key;
-        key = next;
-    }
-    head = cursor = tail = previous = nullptr;
-}
-
 HRESULT PathKeyList::Append(int cell, const D3DXVECTOR3& position, const D3DXVECTOR3& up, const D3DXVECTOR3& view,
                             float time) {
     PathKey* key = head;
@@ -47,9 +32,6 @@ HRESULT PathKeyList::Append(int cell, const D3DXVECTOR3& position, const D3DXVEC
 
 HRESULT PathKeyList::Advance() {
     if (!cursor || !cursor->next) return E_FAIL;
-    previous = cursor;
-    cursor = cursor->next;
+    CursorChainOf::Advance();
     return S_OK;
 }
-
-void PathKeyList::Rewind() { cursor = previous = head; }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/CursorList.h"
+
 class PathKey {
 public:
     PathKey() = default;
@@ -28,12 +30,10 @@ public:
     PathKey* next = nullptr;
 };
 
-class PathKeyList {
+class PathKeyList : public CursorChainOf<PathKey> {
 public:
-    PathKeyList();
-    virtual ~PathKeyList();
-    PathKeyList(const PathKeyList&) = delete;
-    PathKeyList& operator=(const PathKeyList&) = delete;
+    PathKeyList() = default;
+    virtual ~PathKeyList() = default;
 
     // The first append fills the head key; every later one links a new key after the tail. The cursor
     // stands on the appended key. E_OUTOFMEMORY, with the list unchanged, when no key could be made.
@@ -42,12 +42,5 @@ public:
     // Moves the cursor to its next key (previous := the old cursor); E_FAIL at the tail, nothing changed.
     HRESULT Advance();
     // Cursor and previous back on the head.
-    void Rewind();
-
-    PathKey* head = nullptr;
-    PathKey* cursor = nullptr;
-    PathKey* tail = nullptr;
-    PathKey* previous = nullptr;
-    int32_t count = 0;  // filled keys
-    BYTE empty = 1;     // 1 until the first append
+    void Rewind() { CursorToHead(); }
 };
