@@ -350,6 +350,7 @@ void EffectManager::RenderHTextShell(Entity* entity) {
     EffectBatch batch(*this);
     if (!batch.Begin()) return;
     for (const BeamElement* glyph = instance->elements; glyph; glyph = glyph->next) {
+        PrefetchElement(glyph->next);
         // The newest glyphs show colour 2; fading, they move from colour 1 towards it and vanish.
         D3DXCOLOR colour = glyph->colour2;
         if (!(glyph->life > 0.95f)) {
