@@ -10,8 +10,10 @@
 // ShowRouteFrameRate: the saver in /s on the X screen (its size is the figure's size: 1920 x 1080 is the
 // one that counts; a smaller screen shows what the fill costs). Counters: fps_median (the median of the
 // run's consecutive one-second windows), fps_worst (the fewest frames presented in any one second of the
-// run), worst_at_s (the route time where that second starts), frames, and cores (processor seconds, every
-// thread, per second).
+// run), worst_at_s (the route time where that second starts), frames, cores (processor seconds, every
+// thread, per second), main_ms (the main thread's processor time a pass: the program, the layer and the GL
+// driver's front end) and others_ms (every other thread's a pass: nearly all of it llvmpipe's rasterizer
+// threads, that is the fill).
 //
 // ShowRouteSimulation: the same passes driven against a device that draws nothing (the tests' recording
 // device with its draws made no-ops and its call log emptied every pass), so the time is the program's own:
@@ -106,12 +108,18 @@ public:
         case RouteWatch::kBefore:
             break;
         case RouteWatch::kOn:
-            if (passWall.empty()) startCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+            if (passWall.empty()) {
+                startCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+                startMainCpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
+            }
             passWall.push_back(Seconds(CLOCK_MONOTONIC));
             passRoute.push_back(watch.Elapsed());
             break;
         case RouteWatch::kAfter:
-            if (endCpu == 0.0) endCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+            if (endCpu == 0.0) {
+                endCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+                endMainCpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
+            }
             quitRequested = 1;
             break;
         }
@@ -121,7 +129,7 @@ public:
     RouteWatch watch;
     std::vector<double> passWall;
     std::vector<float> passRoute;
-    double startCpu = 0.0, endCpu = 0.0;
+    double startCpu = 0.0, endCpu = 0.0, startMainCpu = 0.0, endMainCpu = 0.0;
 };
 
 void ShowRouteFrameRate(benchmark::State& state) {
@@ -167,7 +175,10 @@ void ShowRouteFrameRate(benchmark::State& state) {
         state.counters["fps_median"] = Percentile(windows, 0.5);
         state.counters["fps_worst"] = worst == t.size() ? 0.0 : double(worst);
         state.counters["worst_at_s"] = double(saver.passRoute[worstAt]);
-        state.counters["cores"] = (saver.endCpu - saver.startCpu) / wall;
+        const double cpu = saver.endCpu - saver.startCpu, mainCpu = saver.endMainCpu - saver.startMainCpu;
+        state.counters["cores"] = cpu / wall;
+        state.counters["main_ms"] = mainCpu * 1000.0 / double(t.size());
+        state.counters["others_ms"] = (cpu - mainCpu) * 1000.0 / double(t.size());
     }
 }
 // One run: the application object is the process's one while it lives.
