@@ -11,6 +11,7 @@
 #include <d3dx9math.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -67,12 +68,26 @@ void ForEachActivePath(EffectInstance& instance, Fn fn) {
     }
 }
 
+// Asks for an element's memory ahead of its turn in a walk. The active elements lie scattered over the heap,
+// so a walk over thousands of them (the glyph cap) waits on memory more than it works.
+inline void PrefetchElement(const BeamElement* element) {
+#if defined(__GNUC__)
+    if (!element) return;
+    const char* bytes = reinterpret_cast<const char*>(element);
+    for (size_t offset = 0; offset < sizeof(BeamElement); offset += 64) __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof(BeamElement) - 1);
+#else
+    (void)element;
+#endif
+}
+
 // One step over the active elements in list order (newest first): step(element) may add elements at the
 // front of the list, which the walk leaves for the next step; then an element whose life is below 0 retires.
 template <class Step>
 void StepElements(EffectInstance& instance, Step step, PathEnd pathEnd = nullptr) {
     BeamElement** link = &instance.elements;
     while (BeamElement* element = *link) {
+        PrefetchElement(element->next);
         const bool first = link == &instance.elements;
         step(*element);
         // Elements added in front of the list's first element now stand between it and the list head.

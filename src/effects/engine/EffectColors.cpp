@@ -7,10 +7,12 @@ float ShiftChannel(float c, float shift) {
     return c > 1.0f ? 1.0f : (c < 0.0f ? 0.0f : c);
 }
 
+// Clamped without branches (every glyph and sprite of a frame packs its colour): NaN and anything up to 0
+// give 0, which no conversion may see as NaN; 1 and above give 255.
 DWORD PackChannel(float c) {
-    if (c >= 1.0f) return 255;
-    if (!(c > 0.0f)) return 0;  // also NaN, which no conversion may see
-    return static_cast<DWORD>(c * 255.0f + 0.5f);
+    c = c > 0.0f ? c : 0.0f;
+    c = c < 1.0f ? c : 1.0f;
+    return static_cast<DWORD>(static_cast<int>(c * 255.0f + 0.5f));
 }
 
 }  // namespace

@@ -233,10 +233,19 @@ void WriteGlyphQuad(EffectVertex*& cursor, float size, const BeamElement& glyph,
     const D3DXVECTOR3 a = MatrixRow(glyph.frame, 0) * size;
     const D3DXVECTOR3 b = MatrixRow(glyph.frame, 1) * size;
     const GlyphAtlasCell& cell = GlyphAtlasCellOf(glyph.number);
-    const D3DXVECTOR3 corners[6] = {p + b + a, p - b + a, p + b - a, p + b - a, p - b + a, p - b - a};
-    const float us[6] = {cell.left, cell.left, cell.right, cell.right, cell.left, cell.right};
-    const float vs[6] = {cell.top, cell.bottom, cell.top, cell.top, cell.bottom, cell.bottom};
-    for (int i = 0; i < 6; ++i) cursor[i] = {corners[i].x, corners[i].y, corners[i].z, colour, us[i], vs[i]};
+    // Two triangles over four corners, each corner reckoned once.
+    const D3DXVECTOR3 top = p + b, bottom = p - b;
+    const D3DXVECTOR3 topRight = top + a, bottomRight = bottom + a, topLeft = top - a, bottomLeft = bottom - a;
+    const EffectVertex vertexTopRight = {topRight.x, topRight.y, topRight.z, colour, cell.left, cell.top};
+    const EffectVertex vertexBottomRight = {bottomRight.x, bottomRight.y, bottomRight.z, colour, cell.left,
+                                            cell.bottom};
+    const EffectVertex vertexTopLeft = {topLeft.x, topLeft.y, topLeft.z, colour, cell.right, cell.top};
+    cursor[0] = vertexTopRight;
+    cursor[1] = vertexBottomRight;
+    cursor[2] = vertexTopLeft;
+    cursor[3] = vertexTopLeft;
+    cursor[4] = vertexBottomRight;
+    cursor[5] = {bottomLeft.x, bottomLeft.y, bottomLeft.z, colour, cell.right, cell.bottom};
     cursor += 6;
 }
 
@@ -341,6 +350,7 @@ void EffectManager::RenderHTextShell(Entity* entity) {
     EffectBatch batch(*this);
     if (!batch.Begin()) return;
     for (const BeamElement* glyph = instance->elements; glyph; glyph = glyph->next) {
+        PrefetchElement(glyph->next);
         // The newest glyphs show colour 2; fading, they move from colour 1 towards it and vanish.
         D3DXCOLOR colour = glyph->colour2;
         if (!(glyph->life > 0.95f)) {

@@ -45,7 +45,7 @@ TEST(EffectColors, PackingRoundsEachChannelAndClampsTheEnds) {
         float c;
         DWORD packed;
     } cases[] = {{1.0f, 255}, {2.0f, 255}, {0.0f, 0}, {-1.0f, 0}, {0.5f, 128}, {0.998f, 254}, {1.0f / 255.0f, 1},
-                 {std::nanf(""), 0}};
+                 {std::nanf(""), 0}, {INFINITY, 255}, {-INFINITY, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.c);
         EXPECT_EQ(PackColour(D3DXCOLOR(c.c, 0, 0, 0)), c.packed << 16);
