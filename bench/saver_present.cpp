@@ -17,6 +17,7 @@
 
 #include "app/SaverApp.h"
 #include "kernel/KernelTestHooks.h"
+#include "SaverBenchMain.h"
 
 namespace {
 
@@ -92,11 +93,4 @@ BENCHMARK(SaverFullScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // No sound device: the disk or ALSA probe would only add its own threads to the figure.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunSaverBenchmarks(argc, argv); }

@@ -40,6 +40,7 @@
 #include "scene/Entity.h"
 #include "scene/Scene.h"
 #include "support/RecordingDevice.h"
+#include "SaverBenchMain.h"
 
 namespace {
 
@@ -286,11 +287,4 @@ BENCHMARK(ShowRouteSimulation)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // No sound device: the disk or ALSA probe would only add its own threads to the figure.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunSaverBenchmarks(argc, argv); }
