@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "GlBaseline.h"
 #include "base/RenderStateManager.h"
 #include "effects/engine/EffectBatch.h"
 #include "effects/engine/EffectInstance.h"
@@ -151,44 +152,19 @@ void BM_LayerSprites(benchmark::State& state) {
 }
 
 void BM_HandWrittenGlSprites(benchmark::State& state) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no display");
-        return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("effect sprites (GL)", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
+    GlWindow window("effect sprites (GL)", kWidth, kHeight);
+    if (!window.Made()) {
         state.SkipWithError("no OpenGL context");
-        if (window) SDL_DestroyWindow(window);
         return;
     }
-    SDL_GL_MakeCurrent(window, glContext);
-    SDL_GL_SetSwapInterval(0);
 
     constexpr int kCapacity = 6144, kBatch = 768;
     GLuint vbo = 0;
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, kCapacity * sizeof(EffectVertex), nullptr, GL_STREAM_DRAW);
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-kWidth / 2.0, kWidth / 2.0, -kHeight / 2.0, kHeight / 2.0, 0.0, -1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), reinterpret_cast<void*>(0));
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(EffectVertex), reinterpret_cast<void*>(12));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), reinterpret_cast<void*>(16));
-    glClearColor(0, 0, 0, 1);
+    SetPixelFrame(kWidth, kHeight);
+    PointArraysAtEffectVertices();
 
     const std::vector<Sprite> sprites = MakeSprites();
     const float u[6] = {1, 1, 0, 0, 1, 0}, v[6] = {0, 1, 0, 0, 1, 1};
@@ -217,18 +193,14 @@ void BM_HandWrittenGlSprites(benchmark::State& state) {
             if (written == kBatch) flush();
         }
         if (written > 0) flush();
-        SDL_GL_SwapWindow(window);
+        window.Present();
         cpu += CpuSeconds() - before;
-        SDL_PumpEvents();
     }
     if (state.iterations() > 0) {
         g_glCpuPerFrame = cpu / double(state.iterations());
         state.counters["cpu_ms"] = g_glCpuPerFrame * 1e3;
     }
     glDeleteBuffers(1, &vbo);
-    SDL_GL_MakeCurrent(window, nullptr);
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
 }
 
 // The engine's own share: 10,000 sprites expanded by WriteSprite into memory, no device at all.

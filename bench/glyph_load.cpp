@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GlBaseline.h"
 #include "base/RenderStateManager.h"
 #include "support/WindowDevice.h"
 
@@ -141,21 +142,11 @@ void BM_LayerFrame(benchmark::State& state) {
 }
 
 void BM_HandWrittenGlFrame(benchmark::State& state) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no display");
-        return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("glyph load (GL)", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
+    GlWindow window("glyph load (GL)", kWidth, kHeight);
+    if (!window.Made()) {
         state.SkipWithError("no OpenGL context");
-        if (window) SDL_DestroyWindow(window);
         return;
     }
-    SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(0);
 
     GLuint texture = 0, vbo = 0;
     const std::vector<DWORD> atlasTexels = MakeAtlas();
@@ -169,29 +160,14 @@ void BM_HandWrittenGlFrame(benchmark::State& state) {
     glBufferData(GL_ARRAY_BUFFER, kCapacity * sizeof(EffectVertex), nullptr, GL_STREAM_DRAW);
 
     // The same states, set once: the loop sends only what the frame needs.
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-kWidth / 2.0, kWidth / 2.0, -kHeight / 2.0, kHeight / 2.0, 0.0, -1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    SetPixelFrame(kWidth, kHeight);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 8.0f / 255.0f);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), reinterpret_cast<void*>(0));
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(EffectVertex), reinterpret_cast<void*>(12));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), reinterpret_cast<void*>(16));
-    glClearColor(0, 0, 0, 1);
+    PointArraysAtEffectVertices();
 
     const std::vector<EffectVertex> frame = MakeFrame();
     const UINT batches = std::min(UINT(state.range(0)), kBatchesPerFrame);
@@ -208,17 +184,13 @@ void BM_HandWrittenGlFrame(benchmark::State& state) {
                             &frame[b * kBatch]);
             glDrawArrays(GL_TRIANGLES, GLint(cursor), GLsizei(kBatch));
         }
-        SDL_GL_SwapWindow(window);
-        SDL_PumpEvents();
+        window.Present();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (state.iterations() > 0) g_glFrameSeconds[batches] = seconds / double(state.iterations());
 
     glDeleteBuffers(1, &vbo);
     glDeleteTextures(1, &texture);
-    SDL_GL_MakeCurrent(window, nullptr);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
 }
 
 }  // namespace
